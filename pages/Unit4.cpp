@@ -1,0 +1,192 @@
+#include "pages/Unit4.h"
+
+#include "app/Pages.h"
+#include "choice/Unit5.h"
+#include "platform/Controls.h"
+#include "platform/Platform.h"
+#include "ui_Unit4.h"
+
+namespace {
+
+const QStringList kSchools = {
+    QStringLiteral("Talbrunn-Gymnasium"),
+    QStringLiteral("Realschule plus Kelm"),
+    QStringLiteral("ein anderes Gymnasium"),
+    QStringLiteral("eine andere Realschule (plus) "),
+    QStringLiteral("eine regionale Schule"),
+};
+
+const QStringList kRepeatedYears = {
+    QStringLiteral("weder die 10-te noch die 11-te Klasse"),
+    QStringLiteral("die 10-te Klasse"),
+    QStringLiteral("die Jahrgangsstufe 11"),
+};
+
+const QStringList kClasses = {
+    QStringLiteral("Klasse 10a"),
+    QStringLiteral("Klasse 10b"),
+    QStringLiteral("Klasse 10c"),
+    QStringLiteral("Klasse 10d"),
+    QStringLiteral("keine"),
+};
+
+const QStringList kLanguageSequences = {
+    QStringLiteral("1. Fs: Französisch ; 2. Fs: Englisch; keine 3. Fremdsprache bis Ende 10"),
+    QStringLiteral("1. Fs: Französisch ; 2. Fs: Englisch; 9. bis Ende 10. Klasse Latein"),
+    QStringLiteral("1. Fs: Latein; 2. Fs: Englisch; keine 3. Fremdsprache bis Ende 10"),
+    QStringLiteral("1. Fs: Latein; 2. Fs: Englisch; 9. bis Ende 10. Klasse Französisch"),
+    QStringLiteral("1. Fs: Englisch; 2. Fs: Französisch; keine 3. Fremdsprache bis Ende 10"),
+    QStringLiteral("Nur eine Fremdsprache (Englisch) von 5 bis 10"),
+};
+
+// Index of the only-English sequence, for which the special conditions of the regulation are shown.
+constexpr int kOnlyEnglish = 5;
+
+const QStringList kParagraph9 = {
+    QStringLiteral("§ 9 Landesverordnung der gymnasialen Oberstufe"),
+    QString(),
+    QStringLiteral("Besondere Bedingungen für Schülerinnen und Schüler, die bei Eintritt in die gymnasiale"),
+    QStringLiteral("Oberstufe nicht unmittelbar vorher mindestens vier Jahre durchgehend am Unterricht in"),
+    QStringLiteral("einer zweiten Fremdsprache teilgenommen haben"),
+    QStringLiteral("(1) Schülerinnen und Schüler, die bei Eintritt in die gymnasiale Oberstufe in den"),
+    QStringLiteral("unmittelbar vorausgehenden Klassenstufen nicht mindestens vier Jahre durchgehend am"),
+    QStringLiteral("Unterricht in einer zweiten Fremdsprache teilgenommen haben, müssen ihre erste"),
+    QStringLiteral("Fremdsprache mindestens in der Einführungsphase beibehalten. Die Note dieses Faches"),
+    QStringLiteral("im Jahreszeugnis der Einführungsphase ist in die Entscheidung über die Zulassung zum"),
+    QStringLiteral("Eintritt in die Qualifikationsphase einzubeziehen. Sofern die erste Fremdsprache nach der"),
+    QStringLiteral("Einführungsphase nicht mehr fortgeführt wird, muss sie im neunjährigen Bildungsgang"),
+    QStringLiteral("durch eine in der Einführungsphase freiwillig belegte Naturwissenschaft oder durch"),
+    QStringLiteral("Informatik ersetzt werden, im achtjährigen Bildungsgang muss in der Qualifikationsphase"),
+    QStringLiteral("eine zusätzliche Naturwissenschaft oder zusätzlich Informatik belegt werden."),
+    QStringLiteral("(2) Diese Schülerinnen und Schüler müssen mit Beginn der Einführungsphase eine zweite"),
+    QStringLiteral("Fremdsprache (am TBG Latein) als Grundfach belegen und bis zum Ende der Qualifikationsphase "),
+    QStringLiteral("beibehalten. Diese"),
+    QStringLiteral("Fremdsprache wird im neunjährigen Bildungsgang fünfstündig, im achtjährigen"),
+    QStringLiteral("Bildungsgang vierstündig unterrichtet, wovon nur drei Stunden auf die Pflichtstundenzahl"),
+    QStringLiteral("angerechnet werden."),
+};
+
+void fill(fw::RadioGroup* group, const QStringList& items)
+{
+    group->setItemIndex(-1);
+    group->setItems(items);
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : fw::Page(parent)
+    , m_ui(std::make_unique<Ui::TForm4>())
+{
+    m_ui->setupUi(this);
+    fw::platform::applyDesign(this);
+    m_ui->Memo1->setPlainText(kParagraph9.join(QLatin1Char('\n')));
+    m_ui->Memo1->setAccessibleName(kParagraph9.first());
+    m_ui->RadioGroup1->setConfirmButton(m_ui->Button1);
+    m_ui->RadioGroup2->setConfirmButton(m_ui->Button2);
+    m_ui->RadioGroup4->setConfirmButton(m_ui->Button6);
+    m_ui->RadioGroup3->setConfirmButton(m_ui->Button3);
+    connect(m_ui->RadioGroup1, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup1Click);
+    connect(m_ui->RadioGroup2, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup2Click);
+    connect(m_ui->RadioGroup4, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup4Click);
+    connect(m_ui->RadioGroup3, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup3Click);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    connect(m_ui->Button6, &QPushButton::clicked, this, &TForm4::Button6Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    connect(m_ui->Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::FormCreate()
+{
+    m_ui->Memo1->setVisible(false);
+    fw::Pupil.SchoolInClass10 = -1;
+    fw::Pupil.RepeatedYear = -1;
+    for (fw::RadioGroup* g : { m_ui->RadioGroup1, m_ui->RadioGroup2, m_ui->RadioGroup3, m_ui->RadioGroup4 })
+        g->clearItems();
+    for (QPushButton* b : { m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Button6, m_ui->Button5 })
+        b->setVisible(false);
+    m_ui->RadioGroup1->setColor(fw::GroupColor::White);
+    m_ui->RadioGroup2->setVisible(false);
+    m_ui->RadioGroup3->setVisible(false);
+    m_ui->RadioGroup4->setVisible(false);
+    fill(m_ui->RadioGroup1, kSchools);
+    fill(m_ui->RadioGroup3, kLanguageSequences);
+    fill(m_ui->RadioGroup2, kRepeatedYears);
+    fill(m_ui->RadioGroup4, kClasses);
+    if (!isScaled())
+        applyScreenScaling();
+    m_ui->RadioGroup1->focusItems();
+}
+
+void TForm4::RadioGroup1Click() { m_ui->Button1->setVisible(true); }
+
+void TForm4::Button1Click()
+{
+    fw::Pupil.SchoolInClass10 = m_ui->RadioGroup1->itemIndex() + 1;
+    m_ui->RadioGroup2->setVisible(true);
+    m_ui->RadioGroup2->setColor(fw::GroupColor::White);
+    m_ui->RadioGroup1->setColor(fw::GroupColor::BtnFace);
+    m_ui->RadioGroup1->clearItems();
+    m_ui->Button1->setVisible(false);
+    m_ui->RadioGroup2->focusItems();
+}
+
+void TForm4::RadioGroup2Click() { m_ui->Button2->setVisible(true); }
+
+void TForm4::Button2Click()
+{
+    fw::Pupil.RepeatedYear = m_ui->RadioGroup2->itemIndex() + 1;
+    m_ui->RadioGroup4->setVisible(true);
+    m_ui->RadioGroup4->setColor(fw::GroupColor::White);
+    m_ui->RadioGroup2->clearItems();
+    m_ui->RadioGroup2->setColor(fw::GroupColor::BtnFace);
+    m_ui->Button2->setVisible(false);
+    m_ui->RadioGroup4->focusItems();
+}
+
+void TForm4::RadioGroup4Click() { m_ui->Button6->setVisible(true); }
+
+void TForm4::Button6Click()
+{
+    fw::Pupil.CurrentClass = m_ui->RadioGroup4->itemIndex() + 1;
+    m_ui->RadioGroup3->setVisible(true);
+    m_ui->RadioGroup3->setColor(fw::GroupColor::White);
+    m_ui->RadioGroup4->clearItems();
+    m_ui->RadioGroup4->setColor(fw::GroupColor::BtnFace);
+    m_ui->Button6->setVisible(false);
+    m_ui->RadioGroup3->focusItems();
+}
+
+void TForm4::RadioGroup3Click()
+{
+    // The text stays once shown, also when another sequence is selected afterwards.
+    if (m_ui->RadioGroup3->itemIndex() == kOnlyEnglish)
+        m_ui->Memo1->setVisible(true);
+    m_ui->Button3->setVisible(true);
+}
+
+void TForm4::Button3Click()
+{
+    fw::Pupil.LanguageSequence = m_ui->RadioGroup3->itemIndex() + 1;
+    m_ui->RadioGroup3->clearItems();
+    m_ui->RadioGroup3->setColor(fw::GroupColor::BtnFace);
+    m_ui->Button3->setVisible(false);
+    Button5Click();
+    m_ui->Button5->setVisible(true);
+}
+
+// "eine Seite vor": the forward check.
+void TForm4::Button5Click()
+{
+    const fw::PupilRecord& p = fw::Pupil;
+    if (p.LanguageSequence <= 0 || p.RepeatedYear <= 0 || p.SchoolInClass10 <= 0 || p.CurrentClass <= 0) {
+        fw::platform::showMessage(QStringLiteral("Bitte zuerst wählen!"));
+        fw::platform::setHint(m_ui->Button5, QStringLiteral("Bitte zuerst wählen"));
+        fw::platform::setShowHint(m_ui->Button5, true);
+        return;
+    }
+    handOverTo(Form5);
+}

@@ -1,0 +1,146 @@
+#include "platform/RadioGroup.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace fw {
+
+RadioGroup::RadioGroup(QWidget* parent)
+    : QGroupBox(parent)
+    , m_group(new QButtonGroup(this))
+{
+    m_group->setExclusive(true);
+    // QAbstractButton::clicked is emitted for a mouse click, Space and the arrow keys that move the
+    // selection, but not for setChecked(): exactly the user's selections.
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { emit clicked(id); });
+    applyColor();
+}
+
+void RadioGroup::setItems(const QStringList& items)
+{
+    m_items = items;
+    rebuild();
+}
+
+void RadioGroup::addItem(const QString& text)
+{
+    m_items.append(text);
+    rebuild();
+}
+
+void RadioGroup::clearItems()
+{
+    m_items.clear();
+    rebuild();
+}
+
+int RadioGroup::itemIndex() const { return m_group->checkedId(); }
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (index >= 0 && index < count()) {
+        m_buttons[std::size_t(index)]->setChecked(true);
+        return;
+    }
+    // An exclusive group keeps one button checked; lift the exclusivity to clear it.
+    m_group->setExclusive(false);
+    for (QRadioButton* b : m_buttons)
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+bool RadioGroup::userSelect(int index)
+{
+    if (index < 0 || index >= count())
+        return false;
+    m_buttons[std::size_t(index)]->click();
+    return true;
+}
+
+QRadioButton* RadioGroup::itemButton(int index) const
+{
+    return (index >= 0 && index < count()) ? m_buttons[std::size_t(index)] : nullptr;
+}
+
+void RadioGroup::focusItems()
+{
+    if (m_buttons.empty())
+        return;
+    const int checked = itemIndex();
+    m_buttons[std::size_t(checked >= 0 ? checked : 0)]->setFocus(Qt::OtherFocusReason);
+}
+
+void RadioGroup::setColor(GroupColor color)
+{
+    m_color = color;
+    applyColor();
+}
+
+void RadioGroup::applyColor()
+{
+    // The group waiting for an answer is white and has a strong frame, so that it is found without
+    // relying on colour alone.
+    if (m_color == GroupColor::White)
+        setStyleSheet(QStringLiteral("fw--RadioGroup { background-color: white; border: 3px solid #000080; "
+                                     "margin-top: 1.2em; } fw--RadioGroup::title { subcontrol-origin: margin; "
+                                     "left: 6px; padding: 0 3px; }"));
+    else
+        setStyleSheet(QStringLiteral("fw--RadioGroup { background-color: palette(button); border: 1px solid gray; "
+                                     "margin-top: 1.2em; } fw--RadioGroup::title { subcontrol-origin: margin; "
+                                     "left: 6px; padding: 0 3px; }"));
+}
+
+void RadioGroup::rebuild()
+{
+    for (QRadioButton* b : m_buttons) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_buttons.clear();
+    // The items are created later than the page's other controls; put them back into the tab order
+    // where the group stands, followed by the group's "OK?" button.
+    QWidget* previous = this;
+    for (int i = 0; i < count(); ++i) {
+        auto* b = new QRadioButton(m_items[i], this);
+        b->setAccessibleName(m_items[i]);
+        b->setAccessibleDescription(title());
+        m_group->addButton(b, i);
+        m_buttons.push_back(b);
+        b->show();
+        QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
+    if (m_confirm && previous != this)
+        QWidget::setTabOrder(previous, m_confirm);
+    layoutItems();
+}
+
+void RadioGroup::layoutItems()
+{
+    if (m_buttons.empty())
+        return;
+    const int top = fontMetrics().height() + 4;
+    const int left = 10;
+    const int available = std::max(1, height() - top - 4);
+    const int step = std::max(1, available / int(m_buttons.size()));
+    const int itemHeight = std::max(fontMetrics().height() + 2, std::min(step, fontMetrics().height() * 2));
+    for (std::size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setGeometry(left, top + int(i) * step + (step - itemHeight) / 2, width() - left - 6, itemHeight);
+}
+
+void RadioGroup::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    layoutItems();
+}
+
+void RadioGroup::changeEvent(QEvent* event)
+{
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        layoutItems();
+}
+
+} // namespace fw

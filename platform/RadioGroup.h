@@ -1,0 +1,72 @@
+#pragma once
+// The option group: a captioned frame with a column of radio items. Its click signal fires only when
+// the user selects an item by mouse or keyboard, never when the program fills, clears or selects items,
+// which is what the pages' "OK?" logic relies on.
+#include <QGroupBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <vector>
+
+class QRadioButton;
+class QButtonGroup;
+
+namespace fw {
+
+enum class GroupColor { BtnFace, White };
+
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+    Q_PROPERTY(QStringList items READ items WRITE setItems)
+    Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex)
+    Q_PROPERTY(bool white READ isWhite WRITE setWhite)
+
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+
+    QStringList items() const { return m_items; }
+    void setItems(const QStringList& items); // leaves no item selected
+    void addItem(const QString& text);
+    void clearItems();
+    int count() const { return int(m_items.size()); }
+
+    int itemIndex() const; // -1 for none
+    void setItemIndex(int index); // by the program: no click signal
+
+    GroupColor color() const { return m_color; }
+    void setColor(GroupColor color);
+    bool isWhite() const { return m_color == GroupColor::White; }
+    void setWhite(bool white) { setColor(white ? GroupColor::White : GroupColor::BtnFace); }
+
+    // Selects an item as the user does (the click signal fires); false when there is no such item.
+    bool userSelect(int index);
+    int indexOf(const QString& text) const { return int(m_items.indexOf(text)); }
+
+    // The "OK?" button that confirms this group (used by the keyboard focus chain and the script runner).
+    void setConfirmButton(QPushButton* button) { m_confirm = button; }
+    QPushButton* confirmButton() const { return m_confirm; }
+
+    QRadioButton* itemButton(int index) const;
+    // Puts the keyboard focus on the selected item, or on the first one.
+    void focusItems();
+
+signals:
+    void clicked(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    void layoutItems();
+    void applyColor();
+
+    QStringList m_items;
+    std::vector<QRadioButton*> m_buttons;
+    QButtonGroup* m_group;
+    GroupColor m_color = GroupColor::BtnFace;
+    QPointer<QPushButton> m_confirm;
+};
+
+} // namespace fw
