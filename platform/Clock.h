@@ -1,0 +1,48 @@
+#pragma once
+// The clock with the regional date and time formats, and the short sleep between two attempts to save.
+// Both can be replaced: tests and faecherwahl-run fix the clock to a moment of their own and swap the
+// sleep for one that returns at once, so that their output does not depend on when they run.
+//
+// The formats come from the C library's LC_TIME data of one named locale (nl_langinfo D_FMT and T_FMT,
+// applied with strftime_l). Qt's own "long" time format is not used, since it appends the name of the
+// time zone, which would make the data record's time field longer than the readers of the file expect.
+// The locale is loaded on its own (newlocale), so the program's global locale stays as it is.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace fw::platform {
+
+// A moment as the user reads it: the short date and the long time of the chosen locale.
+struct ClockText {
+    QString date; // de_DE.UTF-8: "17.12.2026"
+    QString time; // de_DE.UTF-8: "09:30:05"
+};
+
+// The current moment (or the fixed one, when set) in the regional formats.
+ClockText clockNow();
+
+// A given local moment in the regional formats.
+QString shortDateText(const QDateTime& moment);
+QString longTimeText(const QDateTime& moment);
+
+// Fixes the clock to one local moment; std::nullopt goes back to the system clock.
+void setFixedClock(std::optional<QDateTime> moment);
+
+// The locale whose LC_TIME formats are used (default "de_DE.UTF-8"). When that locale is not installed,
+// the German formats "%d.%m.%Y" and "%H:%M:%S" are used, so that the data file keeps one date format.
+void setTimeLocaleName(const QByteArray& name);
+QByteArray timeLocaleName();
+
+// The wait between two attempts to save.
+constexpr std::chrono::milliseconds RetryPause { 100 };
+
+// Sleeps for the given time on the calling thread, or calls the replacement when one is set.
+void sleepFor(std::chrono::milliseconds duration);
+using SleepReplacement = std::function<void(std::chrono::milliseconds)>;
+void setSleepReplacement(SleepReplacement replacement); // empty: the real sleep
+
+} // namespace fw::platform

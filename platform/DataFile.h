@@ -1,0 +1,72 @@
+#pragma once
+// The data file on a drive letter, opened to append one line under an exclusive lock.
+//
+// Every pupil's run appends to the same "daten.agn", often on a network home drive and often from several
+// machines at the end of the same lesson. The file is therefore opened only when it exists (the school
+// creates it; a missing file means a wrong drive, and a new empty file there would hide the records), and
+// only under an exclusive record lock, taken without waiting: a run that finds the file locked counts that
+// as a failed attempt and tries again later. Readers that take no lock can still read the file.
+//
+// A line is written in one piece and synced before the lock is let go. If writing or syncing fails, the
+// file is cut back to the length it had before, still under the lock, so that no half line is left for
+// the next run to append to.
+//
+// Drive letters: on Windows a path such as "H:\daten.agn" is used as it stands. Elsewhere "H:" is the home
+// directory of the account that runs the program and "C:" the root of the file system; tests and tools map
+// a letter to a folder of their own.
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace fw::platform {
+
+// Maps a drive letter (either case) to a folder; an empty folder goes back to the default of that letter.
+void setDriveMapping(QChar letter, const QString& folder);
+void clearDriveMappings();
+
+// The local path of a path with a drive letter ("H:\daten.agn" -> "/home/pupil/daten.agn"); backslashes
+// become slashes. Empty when the letter has no folder (an unknown drive). A path without a drive letter
+// is returned with its slashes turned, relative to the working directory.
+QString localPath(const QString& drivePath);
+
+// An error while writing to an open data file. The message is German and complete; it is meant for the
+// program's general error report.
+class DataFileError : public std::runtime_error {
+public:
+    explicit DataFileError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class DataFile {
+public:
+    DataFile() = default;
+    explicit DataFile(const QString& drivePath);
+    ~DataFile(); // closes, which lets go of the lock
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // Binds the handle to a path with a drive letter; closes a file that is open.
+    void assign(const QString& drivePath);
+    QString drivePath() const { return m_drivePath; }
+
+    // Opens the existing file for appending and locks it for this handle. False is a failed attempt:
+    // no such file or drive, no access, or another process holds the lock. lastOpenError() says why.
+    bool openForAppend();
+    bool isOpen() const { return m_fd >= 0; }
+    int lastOpenError() const { return m_lastOpenError; }
+
+    // Appends the line and CR LF in one write and syncs the file. On failure the file is cut back to its
+    // former length and DataFileError is thrown; the file stays open and locked until close().
+    void appendLine(const QByteArray& line);
+
+    // Closes the file and so lets go of the lock. False when the system reported an error on closing; a
+    // line that appendLine() synced is in the file nonetheless.
+    bool close();
+
+private:
+    QString m_drivePath;
+    int m_fd = -1;
+    int m_lastOpenError = 0;
+};
+
+} // namespace fw::platform
