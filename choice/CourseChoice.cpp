@@ -1,0 +1,795 @@
+#include "choice/CourseChoice.h"
+
+#include "choice/catalogue.h"
+
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+    constexpr int GroupCount = 10;
+
+    // The combination number of the three advanced subjects. The tests are made in this order and every
+    // test that holds overwrites the number, so a later row wins over an earlier one: with "Englisch" and
+    // two natural sciences in sequence 6 both the two-languages row and the two-sciences row hold, and the
+    // two sciences decide.
+    enum class KindTest { Equals, Within };
+    enum class Counter { Always, TwoLanguages, TwoSciences };
+    struct CombinationTest {
+        KindTest test;
+        IndexSet32 kinds;
+        Counter condition;
+        int number;
+    };
+    constexpr std::array<CombinationTest, 21> CombinationTests { {
+        { KindTest::Equals, { 1, 7, 8 }, Counter::Always, 1 },
+        { KindTest::Equals, { 2, 7, 8 }, Counter::Always, 1 },
+        { KindTest::Equals, { 1, 3, 7 }, Counter::Always, 2 },
+        { KindTest::Equals, { 2, 3, 7 }, Counter::Always, 2 },
+        { KindTest::Equals, { 1, 4, 7 }, Counter::Always, 3 },
+        { KindTest::Equals, { 2, 4, 7 }, Counter::Always, 3 },
+        { KindTest::Within, { 1, 2, 8 }, Counter::TwoLanguages, 4 },
+        { KindTest::Within, { 1, 2, 3 }, Counter::TwoLanguages, 5 },
+        { KindTest::Within, { 1, 2, 4 }, Counter::TwoLanguages, 6 },
+        { KindTest::Equals, { 1, 3, 8 }, Counter::Always, 7 },
+        { KindTest::Equals, { 2, 3, 8 }, Counter::Always, 7 },
+        { KindTest::Equals, { 1, 4, 8 }, Counter::Always, 9 },
+        { KindTest::Equals, { 2, 4, 8 }, Counter::Always, 9 },
+        { KindTest::Within, { 1, 2, 3 }, Counter::TwoSciences, 10 },
+        { KindTest::Equals, { 1, 3, 4 }, Counter::Always, 11 },
+        { KindTest::Equals, { 2, 3, 4 }, Counter::Always, 11 },
+        { KindTest::Equals, { 3, 7, 8 }, Counter::Always, 13 },
+        { KindTest::Equals, { 4, 7, 8 }, Counter::Always, 14 },
+        { KindTest::Equals, { 3, 4, 8 }, Counter::Always, 15 },
+        { KindTest::Equals, { 3, 7 }, Counter::TwoSciences, 16 },
+        { KindTest::Equals, { 3, 4, 7 }, Counter::Always, 18 },
+    } };
+
+    // For each combination number, the kinds of basic subject from which the 4th and 5th (oral) exam
+    // subject come, in the maths-science (Nw) and the language (Sp) exam profile. Numbers without a row
+    // (0, 8, 12, 17) leave every list empty.
+    struct OralExamRow {
+        int number;
+        IndexSet32 nw4, nw5, sp4, sp5;
+    };
+    constexpr IndexSet32 NoKinds {};
+    constexpr IndexSet32 NewLanguages { 1, 2, 10, 11 };
+    constexpr std::array<OralExamRow, 15> OralExamRows { {
+        { 1, NoKinds, NoKinds, { 4, 5 }, NoKinds },
+        { 2, NoKinds, NoKinds, { 4, 5 }, NoKinds },
+        { 3, NoKinds, NoKinds, { 8, 3 }, NoKinds },
+        { 4, { 3, 9 }, { 4, 5 }, { 7 }, { 4, 5 } },
+        { 5, { 8 }, { 4, 5 }, { 7 }, { 4, 5 } },
+        { 6, { 8 }, { 3, 9 }, { 7 }, { 8, 3 } },
+        { 7, { 4, 5 }, NoKinds, NoKinds, NoKinds },
+        { 9, { 3, 9 }, NoKinds, { 7 }, NoKinds },
+        { 10, { 8 }, { 4, 5 }, { 7 }, { 4, 5 } },
+        { 11, { 8 }, NoKinds, { 7 }, NoKinds },
+        { 13, { 4, 5 }, NoKinds, NoKinds, NoKinds },
+        { 14, { 3, 9 }, NoKinds, NewLanguages, NoKinds },
+        { 15, { 7, 1, 2, 10, 11 }, NoKinds, NoKinds, NoKinds },
+        { 16, { 8 }, { 4, 5 }, NewLanguages, { 4, 5 } },
+        { 18, { 8 }, NoKinds, NewLanguages, NoKinds },
+    } };
+
+    void clearItems(ChoiceGroup& group)
+    {
+        group.items.clear();
+        group.itemIndex = -1;
+    }
+
+    // Position p of BasicSubjects has kind `kind` (an empty position has no kind).
+    bool positionHasKind(const PupilRecord& record, int position, int kind)
+    {
+        return record.BasicSubjects[std::size_t(position)] != 0 && record.basic(position).Kind == kind;
+    }
+
+    QString joinOralExamNames(const PupilRecord& record, PositionSet16 positions)
+    {
+        QString text = NoOralExamSubject;
+        for (int p = 1; p <= 9; ++p) {
+            if (!positions.contains(p))
+                continue;
+            if (text == NoOralExamSubject)
+                text = record.basic(p).Name;
+            else
+                text += QStringLiteral("; ") + record.basic(p).Name;
+        }
+        return text;
+    }
+
+    QString fifthExamSubjectCaption(const QString& candidates)
+    {
+        if (candidates == NoOralExamSubject)
+            return QStringLiteral("Kein verpflichtendes 5. Prüfungsfach");
+        return QStringLiteral("5. Prüfungsfach aus: ") + candidates;
+    }
+
+} // namespace
+
+CourseChoicePage::CourseChoicePage()
+{
+    const std::array<QString, 11> captions { QString(), QStringLiteral("1. Leistungfach"),
+        QStringLiteral("2. Leistungsfach"), QStringLiteral("3. Leistungsfach"),
+        QStringLiteral("Eine fortgeführte FS aus SI"), QStringLiteral("Eine Naturwissenschaft"),
+        QStringLiteral("2. FS / 2. NW / Inf"), QStringLiteral("weiteres Fach"),
+        QStringLiteral("zusätzliches, freiwilliges Fach"), QStringLiteral("Religion oder Ethik"), QString() };
+    for (int g = 1; g <= GroupCount; ++g) {
+        RadioGroup[std::size_t(g)].caption = captions[std::size_t(g)];
+        RadioGroup[std::size_t(g)].visible = g <= 3;
+    }
+    RadioGroup[1].white = true;
+
+    ButtonVisible[2] = true;
+
+    const auto label = [this](int number, const QString& caption, bool visible) {
+        LabelCaption[std::size_t(number)] = caption;
+        LabelVisible[std::size_t(number)] = visible;
+    };
+    label(1, QStringLiteral("1. Leistungskurs"), true);
+    label(2, QStringLiteral("2. Leistungskurs"), true);
+    label(3, QStringLiteral("3. Leistungskurs"), true);
+    label(4, QStringLiteral("Deine LK"), true);
+    label(5, QStringLiteral("Deine GK"), true);
+    label(8, QStringLiteral("zus. freiwilliges Fach"), true);
+    label(10, QStringLiteral("Wochenstundenzahl:"), false);
+    label(12, QStringLiteral("Schriftliche Abiturprüfungsfächer sind die drei Leistungsfächer."), false);
+    label(13, QStringLiteral("Verpflichtende mündliche Abiturprüfungsfächer"), false);
+    label(14, QStringLiteral("im mathem.-naturwiss. Abiturprüfungsprofil"), false);
+    label(15, QStringLiteral("im sprachlichen Abiturprüfungsprofil"), false);
+    label(16, QStringLiteral("NW 4 PF"), false);
+    label(17, QStringLiteral("NW 5 PF"), false);
+    label(18, QStringLiteral("SP 4 PF"), false);
+    label(19, QStringLiteral("SP 5 PF"), false);
+}
+
+void CourseChoice::FormActivate(const PersonalData& personal)
+{
+    PupilRecord& r = m_record;
+
+    // 1. Oral-exam lists.
+    r.OralExamNw4Set.clear();
+    r.OralExamNw5Set.clear();
+    r.OralExamSp4Set.clear();
+    r.OralExamSp5Set.clear();
+    r.OralExamNw4 = r.OralExamNw5 = r.OralExamSp4 = r.OralExamSp5 = NoOralExamSubject;
+    // 2. The catalogue.
+    ResetSubjectTable(r);
+    // 3.
+    for (int l = 13; l <= 19; ++l)
+        m_page.LabelVisible[std::size_t(l)] = false;
+    // 4.
+    for (int g = 1; g <= GroupCount; ++g)
+        clearItems(m_page.RadioGroup[std::size_t(g)]);
+    // 5.
+    for (int g = 4; g <= GroupCount; ++g) {
+        m_page.RadioGroup[std::size_t(g)].caption.clear();
+        m_page.RadioGroup[std::size_t(g)].white = false;
+    }
+    // 6.
+    m_page.LabelVisible[5] = m_page.LabelVisible[8] = false;
+    m_page.ListBox2Visible = m_page.ListBox3Visible = false;
+    m_page.ListBox1.clear();
+    m_page.ListBox2.clear();
+    m_page.ListBox3.clear();
+    // 7.
+    m_page.RadioGroup[1].white = true;
+    m_page.Edit1.clear();
+    // 8.
+    r.WeeklyHours = r.WeeklyHours12 = 0;
+    m_page.LabelVisible[10] = false;
+    m_page.Edit2Visible = false;
+    m_page.ButtonVisible[2] = false;
+    // 9. BasicCount and CombinationNumber are set from scratch by the third advanced subject.
+    r.NaturalScienceCount = r.ForeignLanguageCount = r.InformaticsCount = 0;
+    r.AdvancedSubjects.fill(0);
+    r.BasicSubjects.fill(0);
+    // 10.
+    BuildCatalogue(r, personal, m_page.RadioGroup[1].items);
+}
+
+void CourseChoice::RadioGroupClick(int group, int itemIndex)
+{
+    if (group < 1 || group > GroupCount)
+        return;
+    ChoiceGroup& g = m_page.RadioGroup[std::size_t(group)];
+    if (itemIndex < 0 || itemIndex >= g.items.size())
+        return;
+    g.itemIndex = itemIndex;
+    m_page.ButtonVisible[std::size_t(ConfirmButton(group))] = true;
+}
+
+void CourseChoice::Confirm(int group)
+{
+    switch (ConfirmButton(group)) {
+    case 3:
+        return Button3Click();
+    case 4:
+        return Button4Click();
+    case 5:
+        return Button5Click();
+    case 6:
+        return Button6Click();
+    case 7:
+        return Button7Click();
+    case 8:
+        return Button8Click();
+    case 9:
+        return Button9Click();
+    case 10:
+        return Button10Click();
+    case 11:
+        return Button11Click();
+    case 12:
+        return Button12Click();
+    default:
+        return;
+    }
+}
+
+QString CourseChoice::offeredName(int position) const
+{
+    // Position 0 is never an offer: an unselected group (item index -1) names no subject.
+    if (position < 1 || position >= OfferedNamesSize)
+        return QString();
+    return m_record.OfferedNames[std::size_t(position)];
+}
+
+void CourseChoice::clearOfferedNames(int last)
+{
+    for (int k = 1; k <= last && k < OfferedNamesSize; ++k)
+        m_record.OfferedNames[std::size_t(k)].clear();
+}
+
+void CourseChoice::appendBasicSubject(int index)
+{
+    ++m_record.BasicCount;
+    if (m_record.BasicCount >= 1 && m_record.BasicCount <= 9)
+        m_record.BasicSubjects[std::size_t(m_record.BasicCount)] = std::uint8_t(index);
+}
+
+// Appends every entry that passes `offered` to OfferedNames (from position 1) and to the group's items.
+template <typename Offered> static void appendOffer(PupilRecord& r, ChoiceGroup& group, Offered offered)
+{
+    int k = 0;
+    for (int i = 1; i <= r.SubjectCount; ++i) {
+        if (!offered(i))
+            continue;
+        ++k;
+        if (k < OfferedNamesSize)
+            r.OfferedNames[std::size_t(k)] = r.subject(i).Name;
+        group.items.append(r.subject(i).Name);
+    }
+}
+
+template <typename Offered> void CourseChoice::openGroup(int group, const QString& caption, Offered offered)
+{
+    ChoiceGroup& g = m_page.RadioGroup[std::size_t(group)];
+    g.caption = caption;
+    clearItems(g);
+    g.visible = true;
+    g.white = true;
+    appendOffer(m_record, g, offered);
+}
+
+void CourseChoice::closeGroup(int group)
+{
+    ChoiceGroup& g = m_page.RadioGroup[std::size_t(group)];
+    clearItems(g);
+    g.white = false;
+    g.visible = false;
+    m_page.ButtonVisible[std::size_t(ConfirmButton(group))] = false;
+}
+
+void CourseChoice::recordAdvancedSubject(int position, const QString& name, bool socialScienceLast)
+{
+    PupilRecord& r = m_record;
+    for (int i : ascending(FindSubjects(r, name))) {
+        const TSubjectEntry& entry = r.subject(i);
+        r.AdvancedSubjects[std::size_t(position)] = std::uint8_t(i);
+        r.AdvancedEligibleSet.remove(i);
+        r.BasicEligibleSet.remove(i);
+        // One social science as advanced subject is the most; its own basic course goes too, found by the
+        // first three letters ("Ges" for Geschichte, "Erd" and "Soz" both take "Soz.-/Erdkunde").
+        const auto excludeSocialSciences = [&] {
+            if (position == 1 || entry.Kind != Kind::SocialScience)
+                return;
+            const QStringView prefix = QStringView(name).left(3);
+            for (int j = 1; j <= r.SubjectCount; ++j) {
+                if (r.subject(j).Kind != Kind::SocialScience)
+                    continue;
+                r.AdvancedEligibleSet.remove(j);
+                if (r.subject(j).Name.contains(prefix))
+                    r.BasicEligibleSet.remove(j);
+            }
+        };
+        if (!socialScienceLast)
+            excludeSocialSciences();
+        // The basic-only "Geschichte" matches too, but must not enter the list a second time.
+        if (position == 1 || entry.Usage == Usage::AdvancedOnly || entry.Usage == Usage::Both)
+            m_page.ListBox1.append(name);
+        if (socialScienceLast)
+            excludeSocialSciences();
+    }
+}
+
+void CourseChoice::Button3Click()
+{
+    PupilRecord& r = m_record;
+    ChoiceGroup& first = m_page.RadioGroup[1];
+    ChoiceGroup& second = m_page.RadioGroup[2];
+
+    recordAdvancedSubject(1, offeredName(first.itemIndex + 1), false);
+
+    clearItems(first);
+    first.white = false;
+    second.white = true;
+    m_page.ButtonVisible[3] = false;
+
+    clearOfferedNames(20);
+    clearItems(second);
+
+    // After a natural science only Deutsch, Mathematik or a language learned from the start may follow.
+    if (r.advanced(1).Kind == Kind::NaturalScience) {
+        appendOffer(r, second, [&r](int i) {
+            const int kind = r.subject(i).Kind;
+            return r.AdvancedEligibleSet.contains(i)
+                && (kind == Kind::German || kind == Kind::Mathematics || kind == Kind::ContinuedLanguage);
+        });
+    } else {
+        appendOffer(r, second, [&r](int i) { return r.AdvancedEligibleSet.contains(i); });
+    }
+}
+
+void CourseChoice::Button4Click()
+{
+    PupilRecord& r = m_record;
+    ChoiceGroup& second = m_page.RadioGroup[2];
+    ChoiceGroup& third = m_page.RadioGroup[3];
+
+    recordAdvancedSubject(2, offeredName(second.itemIndex + 1), false);
+
+    clearItems(second);
+    second.white = false;
+    third.white = true;
+    m_page.ButtonVisible[4] = false;
+
+    clearOfferedNames(20);
+    clearItems(third);
+
+    // The three advanced subjects must not all lie in one subject field.
+    const int firstArea = r.advanced(1).Area;
+    const int secondArea = r.advanced(2).Area;
+    if (firstArea != secondArea) {
+        appendOffer(r, third, [&r](int i) { return r.AdvancedEligibleSet.contains(i); });
+    } else {
+        appendOffer(r, third,
+            [&r, firstArea](int i) { return r.AdvancedEligibleSet.contains(i) && r.subject(i).Area != firstArea; });
+    }
+}
+
+void CourseChoice::Button5Click()
+{
+    PupilRecord& r = m_record;
+    ChoiceGroup& third = m_page.RadioGroup[3];
+
+    // 1.
+    m_page.LabelVisible[12] = true;
+    for (int g = 1; g <= 3; ++g) {
+        m_page.RadioGroup[std::size_t(g)].visible = false;
+        m_page.LabelVisible[std::size_t(g)] = false;
+    }
+
+    // 2.
+    recordAdvancedSubject(3, offeredName(third.itemIndex + 1), true);
+
+    // 3.
+    clearItems(third);
+    third.white = false;
+    m_page.ButtonVisible[5] = false;
+    m_page.LabelVisible[5] = true;
+    m_page.ListBox2Visible = true;
+
+    // 4. Compulsory basic subjects: Deutsch and Mathematik unless advanced, the social sciences left open,
+    // Sport, and for a pupil with one foreign language only, Englisch and "Latein (5-stündig)".
+    r.BasicCount = 0;
+    for (int i = 1; i <= r.SubjectCount; ++i) {
+        if (!r.BasicEligibleSet.contains(i))
+            continue;
+        const TSubjectEntry& entry = r.subject(i);
+        bool compulsory = entry.Kind == Kind::German || entry.Kind == Kind::Mathematics
+            || entry.Kind == Kind::SocialScience || entry.Name == QStringLiteral("Sport");
+        if (!compulsory && r.LanguageSequence == 6
+            && (entry.Kind == Kind::Latin5 || entry.Name == QStringLiteral("Englisch"))) {
+            compulsory = true;
+            ++r.ForeignLanguageCount;
+        }
+        if (compulsory) {
+            m_page.ListBox2.append(entry.Name);
+            r.BasicEligibleSet.remove(i);
+            appendBasicSubject(i);
+        }
+    }
+
+    // 5. Counters of the advanced subjects.
+    for (int i = 1; i <= r.SubjectCount; ++i) {
+        if (i != r.AdvancedSubjects[1] && i != r.AdvancedSubjects[2] && i != r.AdvancedSubjects[3])
+            continue;
+        switch (r.subject(i).Kind) {
+        case Kind::ContinuedLanguage:
+        case Kind::ThirdLanguage:
+            ++r.ForeignLanguageCount;
+            break;
+        case Kind::NaturalScience:
+            ++r.NaturalScienceCount;
+            break;
+        case Kind::Informatics:
+            ++r.InformaticsCount;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 6. Combination number: the last test that holds decides.
+    r.AdvancedKindSet.clear();
+    for (int k = 1; k <= 3; ++k)
+        r.AdvancedKindSet.add(r.advanced(k).Kind);
+    r.CombinationNumber = 0;
+    for (const CombinationTest& test : CombinationTests) {
+        bool holds
+            = test.test == KindTest::Equals ? r.AdvancedKindSet == test.kinds : r.AdvancedKindSet.within(test.kinds);
+        if (test.condition == Counter::TwoLanguages)
+            holds = holds && r.ForeignLanguageCount == 2;
+        else if (test.condition == Counter::TwoSciences)
+            holds = holds && r.NaturalScienceCount == 2;
+        if (holds)
+            r.CombinationNumber = test.number;
+    }
+
+    // 7.
+    m_page.Edit1 = QStringLiteral("LK-Kombinationsnummer: ") + QString::number(r.CombinationNumber);
+
+    // 8.
+    clearOfferedNames(r.SubjectCount);
+
+    // 9. Religion or ethics: every subject of its kind (with no confession, "Ethikunterricht" alone).
+    openGroup(9, QStringLiteral("Religion / Ethik"), [&r](int i) { return r.subject(i).Kind == Kind::Religion; });
+}
+
+template <typename OwnUpdates> void CourseChoice::takeChosenSubject(int group, OwnUpdates ownUpdates)
+{
+    PupilRecord& r = m_record;
+    const QString name = offeredName(m_page.RadioGroup[std::size_t(group)].itemIndex + 1);
+    for (int i : ascending(FindSubjects(r, name))) {
+        ownUpdates(i);
+        m_page.ListBox2.append(r.subject(i).Name);
+        r.BasicEligibleSet.remove(i);
+        appendBasicSubject(i);
+    }
+}
+
+void CourseChoice::Button11Click()
+{
+    PupilRecord& r = m_record;
+
+    takeChosenSubject(9, [](int) {});
+    // One religion or ethics subject only.
+    for (int i = 1; i <= r.SubjectCount; ++i)
+        if (r.subject(i).Kind == Kind::Religion)
+            r.BasicEligibleSet.remove(i);
+    closeGroup(9);
+    clearOfferedNames(r.SubjectCount);
+
+    if (r.ForeignLanguageCount <= 0) {
+        openGroup(4, QStringLiteral("1 Fremdsprache aus SI"), [&r](int i) {
+            const int kind = r.subject(i).Kind;
+            return kind == Kind::ContinuedLanguage || kind == Kind::ThirdLanguage;
+        });
+        return;
+    }
+    // Each test sees the counters as the previous pass-over left them.
+    if (r.NaturalScienceCount == 0)
+        Button6Click();
+    if (r.NaturalScienceCount > 0 && r.NaturalScienceCount < 2 && r.ForeignLanguageCount < 2)
+        Button7Click();
+    if (r.NaturalScienceCount > 0 && (r.NaturalScienceCount >= 2 || r.ForeignLanguageCount >= 2))
+        Button8Click();
+}
+
+void CourseChoice::Button6Click()
+{
+    PupilRecord& r = m_record;
+
+    // A language begun in class 9 does not count as a continued language here.
+    takeChosenSubject(4, [&r](int i) {
+        if (r.subject(i).Kind == Kind::ContinuedLanguage)
+            ++r.ForeignLanguageCount;
+    });
+    closeGroup(4);
+    clearOfferedNames(r.SubjectCount);
+
+    if (r.NaturalScienceCount >= 1) {
+        Button7Click();
+        return;
+    }
+    openGroup(
+        5, QStringLiteral("1 Naturwissenschaft"), [&r](int i) { return r.subject(i).Kind == Kind::NaturalScience; });
+}
+
+void CourseChoice::Button7Click()
+{
+    PupilRecord& r = m_record;
+
+    takeChosenSubject(5, [&r](int i) {
+        if (r.subject(i).Kind == Kind::NaturalScience)
+            ++r.NaturalScienceCount;
+    });
+    closeGroup(5);
+    clearOfferedNames(r.SubjectCount);
+
+    if (r.NaturalScienceCount >= 2 || r.ForeignLanguageCount >= 2 || r.InformaticsCount >= 1) {
+        Button8Click();
+        return;
+    }
+    openGroup(6, QStringLiteral("2. FS o. 2. NW o. Inf"), [&r](int i) {
+        const int kind = r.subject(i).Kind;
+        return r.BasicEligibleSet.contains(i)
+            && (kind == Kind::ContinuedLanguage || kind == Kind::ThirdLanguage || kind == Kind::NaturalScience
+                || kind == Kind::Informatics || kind == Kind::Latin5);
+    });
+}
+
+void CourseChoice::Button8Click()
+{
+    PupilRecord& r = m_record;
+
+    takeChosenSubject(6, [&r](int i) {
+        switch (r.subject(i).Kind) {
+        case Kind::NaturalScience:
+            ++r.NaturalScienceCount;
+            break;
+        case Kind::ContinuedLanguage:
+            ++r.ForeignLanguageCount;
+            break;
+        case Kind::Informatics:
+            // Informatik and Spanisch are not both possible.
+            ++r.InformaticsCount;
+            for (int j = 1; j <= r.SubjectCount; ++j)
+                if (r.subject(j).Name == QStringLiteral("Spanisch"))
+                    r.BasicEligibleSet.remove(j);
+            break;
+        default:
+            break;
+        }
+    });
+
+    // Seven basic subjects already: the arts subject moves to year 12. Group 6 was never opened on this
+    // road (step 4 itself was passed over), so it is not closed here.
+    if (r.BasicCount == 7) {
+        Button9Click();
+        return;
+    }
+    closeGroup(6);
+    clearOfferedNames(r.SubjectCount);
+    openGroup(7, QStringLiteral("Bild. Kunst oder Musik"),
+        [&r](int i) { return r.BasicEligibleSet.contains(i) && r.subject(i).Kind == Kind::Arts; });
+}
+
+void CourseChoice::Button9Click()
+{
+    PupilRecord& r = m_record;
+    const auto removeArts = [&r] {
+        for (int j = 1; j <= r.SubjectCount; ++j)
+            if (r.subject(j).Kind == Kind::Arts)
+                r.BasicEligibleSet.remove(j);
+    };
+
+    // One arts subject only: the other cannot become the additional subject.
+    takeChosenSubject(7, [&r, &removeArts](int i) {
+        if (r.subject(i).Kind == Kind::Arts)
+            removeArts();
+    });
+    closeGroup(7);
+    m_page.RadioGroup[7].caption.clear();
+
+    if (r.basic(7).Kind == Kind::Arts) {
+        openAdditionalSubjectGroup(QStringLiteral("zus., freiw. Fach"));
+    } else {
+        // Passed over with seven basic subjects: nothing was taken, both arts subjects are still open.
+        openGroup(10, QStringLiteral("Künstlerisches Fach in 12"),
+            [&r](int i) { return r.BasicEligibleSet.contains(i) && r.subject(i).Kind == Kind::Arts; });
+    }
+
+    closeGroup(7);
+    m_page.RadioGroup[7].caption.clear();
+    m_page.LabelVisible[8] = true;
+    m_page.ListBox3Visible = true;
+}
+
+void CourseChoice::Button12Click()
+{
+    PupilRecord& r = m_record;
+
+    const QString name = offeredName(m_page.RadioGroup[10].itemIndex + 1);
+    for (int i : ascending(FindSubjects(r, name))) {
+        if (!r.BasicEligibleSet.contains(i))
+            continue;
+        m_page.ListBox2.append(QStringLiteral("in 12:") + r.subject(i).Name);
+        appendBasicSubject(i);
+    }
+    for (int j = 1; j <= r.SubjectCount; ++j)
+        if (r.subject(j).Kind == Kind::Arts)
+            r.BasicEligibleSet.remove(j);
+    closeGroup(10);
+    m_page.RadioGroup[10].caption.clear();
+    clearOfferedNames(r.SubjectCount);
+
+    if (r.basic(7).Kind != Kind::Arts)
+        openAdditionalSubjectGroup(QStringLiteral("zusätzliches Fach"));
+}
+
+void CourseChoice::openAdditionalSubjectGroup(const QString& caption)
+{
+    PupilRecord& r = m_record;
+    ChoiceGroup& g = m_page.RadioGroup[8];
+    g.caption = caption;
+    clearItems(g);
+    g.visible = true;
+    g.white = true;
+    // Item 0 "keines" has no subject; item j >= 1 carries OfferedNames[j], so the first subject
+    // overwrites the "keines" placed at position 1.
+    r.OfferedNames[1] = QStringLiteral("keines");
+    g.items.append(QStringLiteral("keines"));
+    appendOffer(r, g, [&r](int i) { return r.BasicEligibleSet.contains(i); });
+}
+
+void CourseChoice::Button10Click()
+{
+    PupilRecord& r = m_record;
+    ChoiceGroup& additional = m_page.RadioGroup[8];
+
+    // 1. The additional subject; "keines" (item 0) takes nothing.
+    const int itemIndex = additional.itemIndex;
+    const QString name = offeredName(itemIndex);
+    for (int i : ascending(FindSubjects(r, name))) {
+        if (!r.BasicEligibleSet.contains(i) || itemIndex <= 0)
+            continue;
+        m_page.ListBox3.append(r.subject(i).Name);
+        r.BasicEligibleSet.remove(i);
+        appendBasicSubject(i);
+    }
+
+    // 2.
+    clearItems(additional);
+    additional.white = false;
+    additional.caption.clear();
+    additional.visible = false;
+    m_page.ButtonVisible[10] = false;
+    m_page.ButtonVisible[2] = true;
+
+    // 3. and 4. The candidates for the 4th and 5th exam subject, as positions of BasicSubjects.
+    r.OralExamNw4Set.clear();
+    r.OralExamNw5Set.clear();
+    r.OralExamSp4Set.clear();
+    r.OralExamSp5Set.clear();
+    for (const OralExamRow& row : OralExamRows) {
+        if (row.number != r.CombinationNumber)
+            continue;
+        for (int p = 1; p <= 9; ++p) {
+            if (r.BasicSubjects[std::size_t(p)] == 0)
+                continue;
+            const int kind = r.basic(p).Kind;
+            if (row.nw4.contains(kind))
+                r.OralExamNw4Set.add(p);
+            if (row.nw5.contains(kind))
+                r.OralExamNw5Set.add(p);
+            if (row.sp4.contains(kind))
+                r.OralExamSp4Set.add(p);
+            if (row.sp5.contains(kind))
+                r.OralExamSp5Set.add(p);
+        }
+    }
+
+    // 5.
+    r.OralExamNw4 = joinOralExamNames(r, r.OralExamNw4Set);
+    r.OralExamNw5 = joinOralExamNames(r, r.OralExamNw5Set);
+    r.OralExamSp4 = joinOralExamNames(r, r.OralExamSp4Set);
+    r.OralExamSp5 = joinOralExamNames(r, r.OralExamSp5Set);
+
+    // 6.
+    m_page.LabelCaption[16] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamNw4;
+    m_page.LabelCaption[17] = fifthExamSubjectCaption(r.OralExamNw5);
+    m_page.LabelCaption[18] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamSp4;
+    m_page.LabelCaption[19] = fifthExamSubjectCaption(r.OralExamSp5);
+
+    // 7.
+    for (int l = 13; l <= 19; ++l)
+        m_page.LabelVisible[std::size_t(l)] = true;
+    m_page.LabelVisible[10] = true;
+
+    // 8.
+    if (prepareSummary)
+        prepareSummary();
+
+    // 9. Weekly hours: "Latein (5-stündig)" has two lessons more than a basic course; an arts subject in
+    // year 12 only counts in year 12; the additional subject counts in every year.
+    m_page.Edit2Visible = true;
+    r.WeeklyHours = 32;
+    r.WeeklyHours12 = 32;
+    for (int p = 1; p <= 9; ++p) {
+        if (positionHasKind(r, p, Kind::Latin5)) {
+            r.WeeklyHours += 2;
+            r.WeeklyHours12 += 2;
+        }
+    }
+    const bool artsInYear12 = positionHasKind(r, 8, Kind::Arts);
+    if (artsInYear12)
+        r.WeeklyHours12 += 3;
+    const bool eighthFilled = r.BasicSubjects[8] != 0;
+    const bool ninthFilled = r.BasicSubjects[9] != 0;
+    if ((eighthFilled && !artsInYear12) || (artsInYear12 && ninthFilled)) {
+        r.WeeklyHours += 3;
+        r.WeeklyHours12 += 3;
+    }
+
+    // 10.
+    m_page.Edit2 = QString::number(r.WeeklyHours);
+}
+
+int OpenGroup(const CourseChoicePage& page)
+{
+    for (int g = 1; g <= GroupCount; ++g)
+        if (page.RadioGroup[std::size_t(g)].visible && page.RadioGroup[std::size_t(g)].white)
+            return g;
+    return 0;
+}
+
+namespace {
+
+    struct WalkState {
+        PupilRecord record;
+        CourseChoicePage page;
+    };
+
+    // One level per answered group: a child copies its parent's state, picks one item and confirms it.
+    void walkFrom(std::vector<WalkState>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor)
+    {
+        const WalkState& here = levels[std::size_t(depth)];
+        const int group = OpenGroup(here.page);
+        if (group == 0 || path.length >= ChoicePath::MaxSteps) {
+            if (visitor.onComplete)
+                visitor.onComplete(here.record, here.page, path);
+            return;
+        }
+        if (visitor.onOffer && !visitor.onOffer(here.record, here.page, path, group))
+            return;
+
+        const QStringList& items = here.page.RadioGroup[std::size_t(group)].items;
+        for (int j = 0; j < items.size(); ++j) {
+            WalkState& next = levels[std::size_t(depth + 1)];
+            next = here;
+            CourseChoice choice(next.record, next.page);
+            choice.RadioGroupClick(group, j);
+            path.group[std::size_t(path.length)] = group;
+            path.item[std::size_t(path.length)] = items[j];
+            ++path.length;
+            choice.Confirm(group);
+            walkFrom(levels, depth + 1, path, visitor);
+            --path.length;
+        }
+    }
+
+} // namespace
+
+void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor)
+{
+    std::vector<WalkState> levels(ChoicePath::MaxSteps + 1);
+    levels[0].record.LanguageSequence = languageSequence;
+    CourseChoice(levels[0].record, levels[0].page).FormActivate(personal);
+    ChoicePath path;
+    walkFrom(levels, 0, path, visitor);
+}
+
+} // namespace fw

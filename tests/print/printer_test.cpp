@@ -1,0 +1,157 @@
+// The painter backend through a real PDF, read back with poppler: positions, cell heights, fonts and
+// texts as they land on paper, and the errors of the printer backends.
+#include "platform/Printer.h"
+#include "pupil_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace fw;
+using fw::testing::fixedClock;
+using fw::testing::samplePersonalData;
+using fw::testing::samplePupil;
+
+namespace {
+
+// Unit tests must never reach a real printer: libcups reads its server once, before any printer query.
+const bool g_noPrintServer = setenv("CUPS_SERVER", PRINT_TEST_OUTPUT_DIR "/no-print-server.sock", 1) == 0;
+
+constexpr double MmPerPoint = 25.4 / 72.0;
+
+struct Word {
+    double xMin, yMin, xMax, yMax; // millimetres from the top-left corner of the page
+    QString text;
+};
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+std::vector<Word> wordsOf(const QString& pdf)
+{
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    std::vector<Word> words;
+    const QString xhtml = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({ m.captured(1).toDouble() * MmPerPoint, m.captured(2).toDouble() * MmPerPoint,
+            m.captured(3).toDouble() * MmPerPoint, m.captured(4).toDouble() * MmPerPoint, m.captured(5) });
+    }
+    return words;
+}
+
+const Word* find(const std::vector<Word>& words, const QString& text)
+{
+    auto it = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
+    return it == words.end() ? nullptr : &*it;
+}
+
+class PdfSheets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QDir(QStringLiteral(PRINT_TEST_OUTPUT_DIR)).mkpath(QStringLiteral("pdf"));
+        platform::PdfPrintBackend pdf(folder());
+        platform::printSheets(pdf, 3, samplePupil(), samplePersonalData(), fixedClock());
+    }
+    static QString folder() { return QStringLiteral(PRINT_TEST_OUTPUT_DIR "/pdf"); }
+    static QString file(int sheet) { return platform::PdfPrintBackend(folder()).fileFor(sheetJobTitle(sheet, 3)); }
+    // The printable area starts inside the page's margins.
+    static QPointF printableOrigin()
+    {
+        const QMarginsF margins = platform::PdfPrintBackend::defaultLayout().margins(QPageLayout::Millimeter);
+        return { margins.left(), margins.top() };
+    }
+};
+
+TEST_F(PdfSheets, TextsStandWhereTheLayoutPutsThem)
+{
+    const auto words = wordsOf(file(1));
+    const QPointF origin = printableOrigin();
+    struct Expected {
+        const char* word;
+        double x, y, cell; // millimetres inside the printable area
+    };
+    const Expected expected[] = {
+        { "Müller-Lüdenscheidt,", 20, 12, 5 }, // row 1, 50 units
+        { "Fächerwahl", 20, 60, 8 }, // the title, 80 units
+        { "Leistungsfächer:", 20, 74, 6 },
+        { "(Leistungsfachkombinationsnummer", 70, 74.4, 4 },
+        { "Staatsangehörigkeit:", 100, 22, 5 },
+        { "Kelm,", 20, 250, 5 },
+    };
+    for (const Expected& e : expected) {
+        const Word* w = find(words, QString::fromUtf8(e.word));
+        ASSERT_NE(w, nullptr) << e.word;
+        const double dx = w->xMin - origin.x() - e.x;
+        const double dy = w->yMin - origin.y() - e.y;
+        const double dCell = (w->yMax - w->yMin) - e.cell;
+        EXPECT_NEAR(dx, 0, 0.5) << e.word;
+        EXPECT_NEAR(dy, 0, 0.5) << e.word;
+        EXPECT_NEAR(dCell, 0, 0.3) << e.word;
+        std::printf("%-34s dx %+.3f mm  dy %+.3f mm  cell %+.3f mm\n", e.word, dx, dy, dCell);
+    }
+}
+
+TEST_F(PdfSheets, EachSheetIsOnePageWithItsOwnText)
+{
+    const char* lastLines[] = { "Ich bin mit der Fächerwahl meines Sohnes einverstanden.",
+        "Dieses Blatt behält der Schüler.", "Dieses Blatt bitte jetzt beim MSS-Leiter abgeben!" };
+    for (int s = 1; s <= 3; ++s) {
+        const QString info = run(QStringLiteral("pdfinfo"), { file(s) });
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << "sheet " << s;
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:.*\\(A4\\)")))) << info.toStdString();
+        const QString text = run(QStringLiteral("pdftotext"), { file(s), QStringLiteral("-") });
+        EXPECT_TRUE(text.contains(QStringLiteral("Hauptstraße 12"))) << "sheet " << s;
+        EXPECT_TRUE(text.contains(QStringLiteral("Verpflichtende mündliche Abiturprüfungsfächer"))) << "sheet " << s;
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(text.contains(QString::fromUtf8(lastLines[other])), other == s - 1) << "sheet " << s;
+    }
+}
+
+TEST_F(PdfSheets, ArialResolvesToLiberationSansWithBoldItalicForTheClosingSentence)
+{
+    const QString fonts = run(QStringLiteral("pdffonts"), { file(2) });
+    const QRegularExpression regular(QStringLiteral(R"(^LiberationSans\s)"), QRegularExpression::MultilineOption);
+    EXPECT_TRUE(fonts.contains(regular)) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans-BoldItalic"))) << fonts.toStdString();
+    // The signature sheet has no bold italic text at all.
+    const QString signatureFonts = run(QStringLiteral("pdffonts"), { file(1) });
+    EXPECT_TRUE(signatureFonts.contains(regular)) << signatureFonts.toStdString();
+    EXPECT_FALSE(signatureFonts.contains(QStringLiteral("BoldItalic"))) << signatureFonts.toStdString();
+}
+
+TEST(PrintErrors, PdfJobThatCannotBeginRaisesGermanMessage)
+{
+    platform::PdfPrintBackend pdf(QStringLiteral(PRINT_TEST_OUTPUT_DIR "/no/such/folder"));
+    try {
+        pdf.beginJob(QStringLiteral("Fächerwahl Blatt 1 von 1"));
+        FAIL() << "the job began";
+    } catch (const platform::PrintError& error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Der Druckauftrag „Fächerwahl Blatt 1 von 1“ konnte nicht begonnen werden."));
+    }
+}
+
+TEST(PrintErrors, NoDefaultPrinterRaisesGermanMessageAndPrintsNothing)
+{
+    ASSERT_TRUE(g_noPrintServer);
+    platform::SystemPrintBackend system;
+    try {
+        platform::printSheets(system, 3, samplePupil(), samplePersonalData(), fixedClock());
+        FAIL() << "printed without a printer";
+    } catch (const platform::PrintError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+    }
+}
+
+} // namespace
