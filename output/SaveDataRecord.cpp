@@ -34,8 +34,8 @@ QString dataFilePath(int saveSetting)
     return saveSetting == 1 ? QStringLiteral("C:\\daten.agn") : QStringLiteral("H:\\daten.agn");
 }
 
-SaveOutcome SaveDataRecord(
-    const PupilRecord& record, const PersonalData& personal, const RunSettings& settings, const SaveDataRecordHost& host)
+SaveOutcome SaveDataRecord(const PupilRecord& record, const PersonalData& personal, const RunSettings& settings,
+    const SaveDataRecordHost& host)
 {
     // The whole line first, so that the file is held no longer than the write itself takes.
     const platform::ClockText now = platform::clockNow();

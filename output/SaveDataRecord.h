@@ -34,7 +34,7 @@ QString dataFilePath(int saveSetting);
 // settings.save. A failure to write or sync after the file was opened throws fw::platform::DataFileError
 // (the file is left as it was, "Ende" is visible); the caller abandons printing and lets the program's
 // general error report show the message.
-SaveOutcome SaveDataRecord(
-    const PupilRecord& record, const PersonalData& personal, const RunSettings& settings, const SaveDataRecordHost& host);
+SaveOutcome SaveDataRecord(const PupilRecord& record, const PersonalData& personal, const RunSettings& settings,
+    const SaveDataRecordHost& host);
 
 } // namespace fw

@@ -8,21 +8,20 @@ namespace fw {
 
 namespace {
     // The bytes 0x80 to 0x9F of Windows-1252; 0 where the code page leaves a byte undefined.
-    constexpr char16_t HighBlock[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E,
-        0x0178,
-    };
+    constexpr char16_t HighBlock[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
+        0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
+        0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
 
     // Letters that have no canonical decomposition, with the letter a reader of the file expects.
-    const QHash<char32_t, char> LettersWithoutDecomposition = {
-        { U'Ł', 'L' }, { U'ł', 'l' }, { U'Đ', 'D' }, { U'đ', 'd' }, { U'Ɖ', 'D' }, { U'ɖ', 'd' }, { U'ı', 'i' },
-        { U'ȷ', 'j' }, { U'Ħ', 'H' }, { U'ħ', 'h' }, { U'Ŧ', 'T' }, { U'ŧ', 't' }, { U'Ŀ', 'L' }, { U'ŀ', 'l' },
-        { U'Ɨ', 'I' }, { U'ɨ', 'i' }, { U'ƀ', 'b' }, { U'Ƶ', 'Z' }, { U'ƶ', 'z' }, { U'Ǥ', 'G' }, { U'ǥ', 'g' },
-        { U'ſ', 's' }, { U'ẞ', char(0xDF) },
-    };
+    const QHash<char32_t, char> LettersWithoutDecomposition = { { U'Ł', 'L' }, { U'ł', 'l' }, { U'Đ', 'D' },
+        { U'đ', 'd' }, { U'Ɖ', 'D' }, { U'ɖ', 'd' }, { U'ı', 'i' }, { U'ȷ', 'j' }, { U'Ħ', 'H' }, { U'ħ', 'h' },
+        { U'Ŧ', 'T' }, { U'ŧ', 't' }, { U'Ŀ', 'L' }, { U'ŀ', 'l' }, { U'Ɨ', 'I' }, { U'ɨ', 'i' }, { U'ƀ', 'b' },
+        { U'Ƶ', 'Z' }, { U'ƶ', 'z' }, { U'Ǥ', 'G' }, { U'ǥ', 'g' }, { U'ſ', 's' }, { U'ẞ', char(0xDF) } };
 
-    bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+    bool isControl(char32_t c)
+    {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    }
 
     // The Windows-1252 byte of a character the code page holds; -1 otherwise.
     int directByte(char32_t c)
@@ -52,7 +51,7 @@ namespace {
             if (parts.isEmpty())
                 break;
             base = parts.at(0).isHighSurrogate() && parts.size() > 1 ? QChar::surrogateToUcs4(parts.at(0), parts.at(1))
-                                                                      : parts.at(0).unicode();
+                                                                     : parts.at(0).unicode();
             if (const int direct = directByte(base); direct >= 0 && !isControl(base))
                 return char(direct);
         }
@@ -88,7 +87,10 @@ QByteArray PadField(const QByteArray& text, int width)
     return field;
 }
 
-QByteArray PadField(QStringView text, int width) { return PadField(toWindows1252(text), width); }
+QByteArray PadField(QStringView text, int width)
+{
+    return PadField(toWindows1252(text), width);
+}
 
 QByteArray advancedSubjectCode(const QString& name)
 {

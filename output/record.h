@@ -29,6 +29,7 @@ QByteArray additionalSubjectCode(const QString& name, int languageSequence); // 
 
 // The whole record line without its line end. Date and time are the texts of the moment of saving in
 // the regional short-date and long-time formats.
-QByteArray recordLine(const PupilRecord& record, const PersonalData& personal, const QString& date, const QString& time);
+QByteArray recordLine(
+    const PupilRecord& record, const PersonalData& personal, const QString& date, const QString& time);
 
 } // namespace fw

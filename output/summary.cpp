@@ -74,7 +74,10 @@ QString summarySchoolText(int schoolInClass10)
     return fromTable(schoolInClass10, { "TBG", "RSK", "anderes Gymnasium", "andere Realschule", "Reg.schule" });
 }
 
-QString summaryClassText(int currentClass) { return fromTable(currentClass, { "10a", "10b", "10c", "10d", "??" }); }
+QString summaryClassText(int currentClass)
+{
+    return fromTable(currentClass, { "10a", "10b", "10c", "10d", "??" });
+}
 
 QString summaryLanguageSequenceText(int languageSequence)
 {

@@ -58,9 +58,15 @@ namespace {
     }
 } // namespace
 
-QString shortDateText(const QDateTime& moment) { return format(moment, D_FMT, "%d.%m.%Y"); }
+QString shortDateText(const QDateTime& moment)
+{
+    return format(moment, D_FMT, "%d.%m.%Y");
+}
 
-QString longTimeText(const QDateTime& moment) { return format(moment, T_FMT, "%H:%M:%S"); }
+QString longTimeText(const QDateTime& moment)
+{
+    return format(moment, T_FMT, "%H:%M:%S");
+}
 
 ClockText clockNow()
 {
@@ -106,6 +112,9 @@ void sleepFor(std::chrono::milliseconds duration)
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) { }
 }
 
-void setSleepReplacement(SleepReplacement replacement) { g_sleepReplacement = std::move(replacement); }
+void setSleepReplacement(SleepReplacement replacement)
+{
+    g_sleepReplacement = std::move(replacement);
+}
 
 } // namespace fw::platform

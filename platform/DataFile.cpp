@@ -82,7 +82,10 @@ void setDriveMapping(QChar letter, const QString& folder)
         g_driveMappings.insert(letter, folder);
 }
 
-void clearDriveMappings() { g_driveMappings.clear(); }
+void clearDriveMappings()
+{
+    g_driveMappings.clear();
+}
 
 QString localPath(const QString& drivePath)
 {
@@ -116,7 +119,10 @@ DataFile::DataFile(const QString& drivePath)
 {
 }
 
-DataFile::~DataFile() { close(); }
+DataFile::~DataFile()
+{
+    close();
+}
 
 void DataFile::assign(const QString& drivePath)
 {
@@ -148,7 +154,7 @@ bool DataFile::openForAppend()
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
     // Without waiting: a lock held by another run is one failed attempt, to be tried again later.
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -168,7 +174,7 @@ void DataFile::appendLine(const QByteArray& line)
         throw DataFileError(QStringLiteral("Die Datei %1 ist nicht zum Schreiben geöffnet.").arg(m_drivePath));
 
     // The length before writing is what a failed write is undone to; without it nothing is written.
-    struct stat before {};
+    struct stat before { };
     if (fstat(m_fd, &before) != 0)
         throw DataFileError(QStringLiteral("Die Datei %1 kann nicht geprüft werden: %2. Die Datei ist unverändert.")
                                 .arg(m_drivePath, reasonText(errno)));
@@ -212,7 +218,7 @@ void DataFile::appendLine(const QByteArray& line)
     int undoError = 0;
     bool unchanged = written == 0;
     if (regular) {
-        struct stat now {};
+        struct stat now { };
         const bool grown = fstat(m_fd, &now) != 0 || now.st_size != before.st_size;
         unchanged = !grown;
         if (grown) {
