@@ -83,7 +83,7 @@ void Page::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     if (event->isAccepted() && m_endsProgramOnClose)
-        QCoreApplication::quit();
+        platform::endProgram();
 }
 
 } // namespace fw

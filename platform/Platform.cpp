@@ -13,6 +13,7 @@ namespace {
     MessageHook g_messageHook;
     MessageHook g_errorHook;
     HaltHook g_haltHook;
+    std::function<void()> g_endHook;
 
     QWidget* dialogParent() { return QApplication::activeWindow(); }
 
@@ -33,6 +34,15 @@ void setScreenSizeOverride(QSize size) { g_screenOverride = size; }
 void setMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 void setErrorReportHook(MessageHook hook) { g_errorHook = std::move(hook); }
 void setHaltHook(HaltHook hook) { g_haltHook = std::move(hook); }
+void setEndProgramHook(std::function<void()> hook) { g_endHook = std::move(hook); }
+
+void endProgram()
+{
+    if (g_endHook)
+        g_endHook();
+    else
+        QCoreApplication::quit();
+}
 
 void showMessage(const QString& text)
 {

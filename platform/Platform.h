@@ -20,12 +20,15 @@ void showMessage(const QString& text);
 void reportError(const QString& text);
 // Ends the program at once; does not return.
 [[noreturn]] void halt();
+// Ends the program in the toolkit's normal way, after the running handler (closing the main window).
+void endProgram();
 
 using MessageHook = std::function<void(const QString&)>;
 using HaltHook = std::function<void()>; // must not return
 void setMessageHook(MessageHook hook); // empty: the real message box
 void setErrorReportHook(MessageHook hook); // empty: the real error box
 void setHaltHook(HaltHook hook); // empty: exit the process
+void setEndProgramHook(std::function<void()> hook); // empty: leave the event loop
 
 // The screen-scaling rule's new outer size of a page laid out for 1024 x 768: the height first, then the
 // width, each as inner size x screen / reference (integer, truncated) plus the frame.

@@ -1,0 +1,130 @@
+// The shell: the screen-scaling rule, the start page, the page sequence.
+#include "app/Pages.h"
+#include "app/Unit1.h"
+#include "pages/Unit2.h"
+#include "platform/Platform.h"
+#include "ui_Unit1.h"
+#include "ui_Unit2.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScaleCase {
+    const char* name;
+    QSize outer, inner, screen, expected;
+};
+
+class ScaledOuterSize : public ::testing::TestWithParam<ScaleCase> { };
+
+TEST_P(ScaledOuterSize, FollowsTheRule)
+{
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(fw::platform::scaledOuterSize(c.outer, c.inner, c.screen), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScaledOuterSize,
+    ::testing::Values(
+        // 566 * 1024 div 768 + 34 = 788, then 792 * 1280 div 1024 + 8 = 998.
+        ScaleCase { "WorkedExample", { 800, 600 }, { 792, 566 }, { 1280, 1024 }, { 998, 788 } },
+        ScaleCase { "LowScreenChangesOnlyTheHeight", { 800, 600 }, { 792, 566 }, { 1024, 600 }, { 800, 476 } },
+        // 792 * 800 div 1024 = 618 (618.75 truncated), plus the frame of 8.
+        ScaleCase { "NarrowScreenTruncates", { 800, 600 }, { 792, 566 }, { 800, 768 }, { 626, 600 } },
+        ScaleCase { "FramelessPage", { 1024, 768 }, { 1024, 768 }, { 1280, 1024 }, { 1280, 1024 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Shell : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        fw::destroyPages();
+        fw::platform::setScreenSizeOverride({});
+    }
+    void create(QSize screen)
+    {
+        fw::platform::setScreenSizeOverride(screen);
+        fw::createPages();
+    }
+};
+
+TEST_F(Shell, StartPageTextsAndHiddenSettings)
+{
+    create({ 1024, 768 });
+    Ui::TForm1* ui = Form1->ui();
+    EXPECT_EQ(Form1->windowTitle(), "Fächerwahl1");
+    EXPECT_EQ(ui->Label1->text(), "Fächerwahl zur MSS ");
+    EXPECT_EQ(ui->Label2->text(), "am Talbrunn-Gymnasium in Kelm");
+    QStringList lines;
+    for (QTextBlock b = ui->Memo1->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text();
+    EXPECT_EQ(lines,
+        QStringList({ "Zwei Hinweise:",
+            "1. Das Programm enthält bei der Fächerwahl einge Einschränkungen, die speziell für das TBG gelten.",
+            "2. Trotz intensiver Tests kann es (wie jedes andere Programm) Fehler enthalten. Gültig sind ",
+            "die in der \"Landesverordnung über die gymnasiale Oberstufe\" genannten Fächerkombinationen. ", "" }));
+    EXPECT_TRUE(ui->RadioGroup1->isHidden());
+    EXPECT_TRUE(ui->RadioGroup2->isHidden());
+    EXPECT_EQ(ui->RadioGroup1->items(), QStringList({ "nein", "in C:\\daten.agn", "in H:\\daten.agn" }));
+    EXPECT_EQ(ui->RadioGroup2->items(), QStringList({ "nein", "1 Blatt", "3 Blatt (Fächerwahl 10)" }));
+    EXPECT_EQ(fw::runSettings().save, 2);
+    EXPECT_EQ(fw::runSettings().print, 2);
+    EXPECT_EQ(ui->Button2->palette().color(QPalette::ButtonText), QColor(Qt::red));
+}
+
+TEST_F(Shell, ReferenceScreenKeepsEverySize)
+{
+    create({ 1024, 768 });
+    EXPECT_TRUE(Form1->isScaled());
+    EXPECT_EQ(Form1->ui()->Label1->geometry(), QRect(0, 70, 1024, 70));
+    EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 49);
+    EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(752, 560, 160, 41));
+}
+
+TEST_F(Shell, LargerScreenScalesControlsByTheWidthRatio)
+{
+    create({ 1280, 1024 });
+    // 1280 / 1024 = 1.25 on both axes, not 1024 / 768.
+    EXPECT_EQ(Form1->ui()->Label1->geometry(), QRect(0, 87, 1280, 87));
+    EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 61);
+    EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(940, 700, 200, 51));
+    EXPECT_EQ(form2->ui()->RadioGroup2->font().pixelSize(), 20);
+}
+
+TEST_F(Shell, LowScreenKeepsControlSizes)
+{
+    create({ 1024, 600 });
+    EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(752, 560, 160, 41));
+    EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 49);
+}
+
+TEST_F(Shell, SeiteVorHandsOverToThePersonalDataPage)
+{
+    create({ 1024, 768 });
+    Form1->showPage();
+    Form1->ui()->Button2->click();
+    EXPECT_TRUE(Form1->isHidden());
+    EXPECT_TRUE(form2->isVisible());
+    // Only the heading and "Geschlecht" are shown at first.
+    EXPECT_FALSE(form2->ui()->RadioGroup2->isHidden());
+    EXPECT_TRUE(form2->ui()->RadioGroup1->isHidden());
+    EXPECT_TRUE(form2->ui()->ValueListEditor1->isHidden());
+    EXPECT_TRUE(form2->ui()->Button2->isHidden());
+}
+
+TEST_F(Shell, EndeAndClosingAnyPageEndTheProgram)
+{
+    create({ 1024, 768 });
+    int ends = 0;
+    fw::platform::setEndProgramHook([&] { ++ends; });
+    Form1->showPage();
+    Form1->ui()->Button1->click();
+    EXPECT_EQ(ends, 1);
+    form2->showPage();
+    form2->close();
+    EXPECT_EQ(ends, 2);
+    fw::platform::setEndProgramHook({});
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+#include "tools/run/Runner.h"
+
+#include "app/Pages.h"
+#include "app/Unit1.h"
+#include "platform/Page.h"
+#include "platform/Platform.h"
+#include "platform/RadioGroup.h"
+#include "platform/ValueListEditor.h"
+#include "tools/run/Dump.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <cstdio>
+#include <unistd.h>
+
+namespace fw::run {
+
+namespace {
+    std::map<QString, Handler>& commands()
+    {
+        static std::map<QString, Handler> table;
+        return table;
+    }
+
+    bool g_pagesCreated = false;
+    bool g_ended = false;
+
+    const QStringList kPageNames = { "Form1", "form2", "Form4", "Form5", "Form7" };
+
+    QList<QWidget*> pages()
+    {
+        return { reinterpret_cast<QWidget*>(Form1), reinterpret_cast<QWidget*>(form2),
+            reinterpret_cast<QWidget*>(Form4), reinterpret_cast<QWidget*>(Form5), reinterpret_cast<QWidget*>(Form7) };
+    }
+
+    void ensurePages()
+    {
+        if (g_pagesCreated)
+            return;
+        g_pagesCreated = true;
+        createPages();
+        for (QWidget* w : pages()) {
+            auto* page = static_cast<Page*>(w);
+            const QString name = page->objectName();
+            QObject::connect(page, &Page::pageShown, [name] { emitEvent({ { "event", "shown" }, { "page", name } }); });
+            QObject::connect(page, &Page::pageHidden, [name] { emitEvent({ { "event", "hidden" }, { "page", name } }); });
+        }
+        Form1->showPage();
+        settle();
+    }
+
+    [[noreturn]] void endRun(const char* how)
+    {
+        emitEvent({ { "event", "end" }, { "how", how } });
+        std::fflush(stdout);
+        // The program ends here, as the wizard's does; nothing of the pages is torn down.
+        _exit(0);
+    }
+
+    RadioGroup* visibleGroup(const QString& path)
+    {
+        auto* group = qobject_cast<RadioGroup*>(visibleControl(path));
+        if (!group)
+            throw ScriptError(QStringLiteral("%1 is not an option group").arg(path).toStdString());
+        return group;
+    }
+
+    void selectIn(RadioGroup* group, const QString& text)
+    {
+        const int index = group->indexOf(text);
+        if (index < 0)
+            throw ScriptError(QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
+        group->userSelect(index);
+    }
+
+    void registerBuiltins()
+    {
+        registerCommand("screen", [](const Command& c) {
+            if (g_pagesCreated)
+                throw ScriptError("screen must come before the first page is created");
+            const QStringList w = c.words();
+            bool okW = false, okH = false;
+            const int width = w.value(0).toInt(&okW), height = w.value(1).toInt(&okH);
+            if (w.size() != 2 || !okW || !okH || width <= 0 || height <= 0)
+                throw ScriptError("usage: screen W H");
+            platform::setScreenSizeOverride({ width, height });
+        });
+        registerCommand("select", [](const Command& c) {
+            const QString path = c.words().value(0);
+            selectIn(visibleGroup(path), unescape(c.rest(1)));
+        });
+        registerCommand("click", [](const Command& c) {
+            auto* button = qobject_cast<QPushButton*>(visibleControl(c.words().value(0)));
+            if (!button)
+                throw ScriptError("not a button");
+            button->click();
+        });
+        registerCommand("pick", [](const Command& c) {
+            const QString text = unescape(c.text);
+            QWidget* page = nullptr;
+            for (QWidget* p : pages())
+                if (p->isVisible())
+                    page = p;
+            if (!page)
+                throw ScriptError("no page is visible");
+            QList<RadioGroup*> open;
+            for (RadioGroup* g : page->findChildren<RadioGroup*>())
+                if (g->isVisible() && g->count() > 0)
+                    open << g;
+            if (open.size() != 1)
+                throw ScriptError(QStringLiteral("%1 option groups are open, not one").arg(open.size()).toStdString());
+            RadioGroup* group = open.first();
+            QJsonObject event { { "event", "pick" }, { "page", page->objectName() }, { "control", group->objectName() },
+                { "caption", group->title() }, { "items", QJsonArray::fromStringList(group->items()) }, { "picked", text } };
+            if (group->indexOf(text) < 0)
+                throw ScriptError(QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
+            emitEvent(event);
+            selectIn(group, text);
+            settle();
+            QPushButton* ok = group->confirmButton();
+            if (!ok || !ok->isVisible())
+                throw ScriptError("the group's OK? button is not shown");
+            ok->click();
+        });
+        registerCommand("dump", [](const Command& c) {
+            const QString name = c.words().value(0);
+            if (name == QLatin1String("record")) {
+                emitEvent(dumpRecord(Pupil));
+                return;
+            }
+            QWidget* page = findPage(name);
+            if (!page)
+                throw ScriptError(QStringLiteral("no page %1").arg(name).toStdString());
+            emitEvent(dumpPage(page));
+        });
+        registerCommand("type", [](const Command& c) {
+            auto* grid = qobject_cast<ValueListEditor*>(visibleControl(c.words().value(0)));
+            bool ok = false;
+            const int row = c.words().value(1).toInt(&ok);
+            if (!grid || !ok || row < 1 || row > grid->dataRowCount())
+                throw ScriptError("usage: type PAGE.GRID ROW TEXT");
+            grid->setValue(row, unescape(c.rest(2)));
+        });
+        registerCommand("key", [](const Command& c) {
+            auto* grid = qobject_cast<ValueListEditor*>(visibleControl(c.words().value(0)));
+            if (!grid || c.words().value(1) != QLatin1String("Enter"))
+                throw ScriptError("usage: key PAGE.GRID Enter");
+            grid->pressKey(QChar(13));
+        });
+    }
+} // namespace
+
+QStringList Command::words() const { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+QString Command::rest(int skipWords) const
+{
+    // Skip the first words and exactly one blank after each; what follows is verbatim.
+    int pos = 0;
+    for (int i = 0; i < skipWords; ++i) {
+        const int blank = text.indexOf(QLatin1Char(' '), pos);
+        if (blank < 0)
+            return QString();
+        pos = blank + 1;
+    }
+    return text.mid(pos);
+}
+
+void registerCommand(const QString& name, Handler handler) { commands()[name] = std::move(handler); }
+
+void emitEvent(const QJsonObject& event)
+{
+    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QWidget* findPage(const QString& name)
+{
+    ensurePages();
+    for (QWidget* p : pages())
+        if (p->objectName() == name)
+            return p;
+    return nullptr;
+}
+
+QWidget* findControl(const QString& path)
+{
+    const int dot = path.indexOf(QLatin1Char('.'));
+    QWidget* page = findPage(path.left(dot));
+    if (dot < 0 || !page)
+        throw ScriptError(QStringLiteral("no page in %1").arg(path).toStdString());
+    auto* control = page->findChild<QWidget*>(path.mid(dot + 1), Qt::FindDirectChildrenOnly);
+    if (!control)
+        throw ScriptError(QStringLiteral("no control %1").arg(path).toStdString());
+    return control;
+}
+
+QWidget* visibleControl(const QString& path)
+{
+    QWidget* control = findControl(path);
+    if (!control->window()->isVisible())
+        throw ScriptError(QStringLiteral("the page of %1 is not visible").arg(path).toStdString());
+    if (!control->isVisible())
+        throw ScriptError(QStringLiteral("%1 is not visible").arg(path).toStdString());
+    return control;
+}
+
+QString unescape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = text[++i];
+        if (n == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (n == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (n == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (n == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        else
+            throw ScriptError(QStringLiteral("unknown escape \\%1").arg(n).toStdString());
+    }
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+int runScript(const QStringList& lines)
+{
+    registerBuiltins();
+    platform::setMessageHook([](const QString& text) { emitEvent({ { "event", "message" }, { "text", text } }); });
+    platform::setErrorReportHook(
+        [](const QString& text) { emitEvent({ { "event", "error-report" }, { "text", text } }); });
+    platform::setHaltHook([] { endRun("halt"); });
+    platform::setEndProgramHook([] { g_ended = true; });
+
+    for (int n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("//")))
+            continue;
+        Command command;
+        command.line = n + 1;
+        const int blank = line.indexOf(QLatin1Char(' '));
+        command.name = blank < 0 ? line : line.left(blank);
+        command.text = blank < 0 ? QString() : line.mid(blank + 1);
+        try {
+            auto it = commands().find(command.name);
+            if (it == commands().end())
+                throw ScriptError(QStringLiteral("unknown command %1").arg(command.name).toStdString());
+            if (command.name != QLatin1String("screen"))
+                ensurePages();
+            it->second(command);
+            settle();
+        } catch (const ScriptError& error) {
+            emitEvent({ { "event", "script-error" }, { "line", command.line }, { "text", QString::fromUtf8(error.what()) } });
+            return 2;
+        } catch (const std::exception& error) {
+            // A handler's error outside the event loop goes to the general error report, as in the wizard.
+            platform::reportError(QString::fromUtf8(error.what()));
+        }
+        if (g_ended)
+            endRun("close");
+    }
+    return 0;
+}
+
+} // namespace fw::run

@@ -1,0 +1,75 @@
+// faecherwahl-run SCRIPT (or - for standard input): drives the real pages offscreen.
+// Exit status: 0 when the script runs out or the program ends, 2 on a script error, 1 on any other fault.
+#include "platform/Application.h"
+#include "tools/run/Runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The first "screen W H" of a script, so that the offscreen screen itself has that size.
+QSize scriptScreen(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QStringList w = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (w.size() == 3 && w[0] == QLatin1String("screen") && w[1].toInt() > 0 && w[2].toInt() > 0)
+            return { w[1].toInt(), w[2].toInt() };
+        if (!w.isEmpty() && w[0] != QLatin1String("screen") && !w[0].startsWith(QLatin1String("//")))
+            break;
+    }
+    return { 1024, 768 };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: faecherwahl-run SCRIPT (or - for standard input)\n");
+        return 1;
+    }
+    QByteArray content;
+    if (QByteArray(argv[1]) == "-") {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 1;
+        content = in.readAll();
+    } else {
+        QFile in(QString::fromLocal8Bit(argv[1]));
+        if (!in.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "faecherwahl-run: cannot read %s\n", argv[1]);
+            return 1;
+        }
+        content = in.readAll();
+    }
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+
+    // Offscreen, with a screen of the script's size.
+    QTemporaryDir configDir;
+    const QSize screen = scriptScreen(lines);
+    const QString configFile = configDir.filePath(QStringLiteral("screen.json"));
+    {
+        QFile f(configFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write(QStringLiteral("{\"screens\":[{\"name\":\"s1\",\"x\":0,\"y\":0,\"width\":%1,\"height\":%2,"
+                               "\"logicalDpi\":96}]}")
+                    .arg(screen.width())
+                    .arg(screen.height())
+                    .toUtf8());
+    }
+    setenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(configFile).toLocal8Bit().constData(), 1);
+
+    fw::Application app(argc, argv);
+    try {
+        return fw::run::runScript(lines);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "faecherwahl-run: %s\n", error.what());
+        return 1;
+    }
+}
