@@ -41,33 +41,24 @@ namespace {
     // Why a call failed, in German, for the messages that reach the pupil.
     QString reasonText(int error)
     {
-        QString text;
-        switch (error) {
-        case ENOSPC:
-            text = QStringLiteral("Auf dem Laufwerk ist kein Platz mehr frei");
-            break;
-        case EDQUOT:
-            text = QStringLiteral("Der Speicherplatz des Benutzerkontos ist erschöpft");
-            break;
-        case EFBIG:
-            text = QStringLiteral("Die Datei ist zu groß");
-            break;
-        case EIO:
-            text = QStringLiteral("Ein-/Ausgabefehler des Laufwerks");
-            break;
-        case EACCES:
-        case EPERM:
-            text = QStringLiteral("Der Zugriff wurde verweigert");
-            break;
-        case EROFS:
-            text = QStringLiteral("Das Laufwerk ist schreibgeschützt");
-            break;
-        case EBADF:
-            text = QStringLiteral("Die Datei ist nicht zum Schreiben geöffnet");
-            break;
-        default:
-            text = QStringLiteral("Systemfehler");
-            break;
+        struct Reason {
+            int error;
+            const char* text;
+        };
+        static constexpr Reason Reasons[] = {
+            { ENOSPC, "Auf dem Laufwerk ist kein Platz mehr frei" },
+            { EDQUOT, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
+            { EFBIG, "Die Datei ist zu groß" },
+            { EIO, "Ein-/Ausgabefehler des Laufwerks" },
+            { EACCES, "Der Zugriff wurde verweigert" },
+            { EPERM, "Der Zugriff wurde verweigert" },
+            { EROFS, "Das Laufwerk ist schreibgeschützt" },
+            { EBADF, "Die Datei ist nicht zum Schreiben geöffnet" },
+        };
+        QString text = QStringLiteral("Systemfehler");
+        for (const Reason& reason : Reasons) {
+            if (reason.error == error)
+                text = QString::fromUtf8(reason.text);
         }
         return text + QStringLiteral(" (Fehler %1)").arg(error);
     }

@@ -97,6 +97,27 @@ struct Pupil {
         return *this;
     }
 
+    // The school career codes, the personal-data page's group indices and the combination number.
+    Pupil& career(int school, int repeatedYear, int currentClass, int confession, int sex, int combination)
+    {
+        record.SchoolInClass10 = school;
+        record.RepeatedYear = repeatedYear;
+        record.CurrentClass = currentClass;
+        personal.confessionIndex = confession;
+        personal.sexIndex = sex;
+        record.CombinationNumber = combination;
+        return *this;
+    }
+
+    Pupil& oralExams(const QString& nw4, const QString& nw5, const QString& sp4, const QString& sp5)
+    {
+        record.OralExamNw4 = nw4;
+        record.OralExamNw5 = nw5;
+        record.OralExamSp4 = sp4;
+        record.OralExamSp5 = sp5;
+        return *this;
+    }
+
     Pupil& rows(std::initializer_list<QString> values)
     {
         int r = 1;

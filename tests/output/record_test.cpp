@@ -131,73 +131,53 @@ struct ReferenceCase {
 
 std::vector<ReferenceCase> referenceCases()
 {
+    const QString none = NoOralExamSubject;
     std::vector<ReferenceCase> cases;
 
     Pupil a(1);
-    a.personal.confessionIndex = 1;
-    a.personal.sexIndex = 0;
-    a.record.CombinationNumber = 12;
-    a.rows({ QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Zoë"), QStringLiteral("03.02.2010"),
-        QStringLiteral("Győr"), QString(), QStringLiteral("Saarbrücken"), QStringLiteral("Große Straße 12"),
-        QStringLiteral("österreichisch"), QStringLiteral("0681/123456"),
-        QStringLiteral("Müller-Lüdenscheidt, Bärbel") });
-    a.advanced({ "Mathematik", "Englisch", "Physik" })
+    a.career(1, 1, 1, 1, 0, 12)
+        .rows({ QStringLiteral("Müller-Lüdenscheidt"), QStringLiteral("Zoë"), QStringLiteral("03.02.2010"),
+            QStringLiteral("Győr"), QString(), QStringLiteral("Saarbrücken"), QStringLiteral("Große Straße 12"),
+            QStringLiteral("österreichisch"), QStringLiteral("0681/123456"),
+            QStringLiteral("Müller-Lüdenscheidt, Bärbel") })
+        .advanced({ "Mathematik", "Englisch", "Physik" })
         .basic({ "Deutsch", "Geschichte", "Französisch", "Biologie", "Chemie", "Ev. Religionslehre", "Sport",
-            "Bildende Kunst", "Informatik" });
-    a.record.OralExamNw4 = QStringLiteral("Deutsch, Englisch");
-    a.record.OralExamSp4 = QStringLiteral("Mathematik");
-    a.record.OralExamSp5 = QStringLiteral("Chemie, Biologie");
+            "Bildende Kunst", "Informatik" })
+        .oralExams(QStringLiteral("Deutsch, Englisch"), none, QStringLiteral("Mathematik"),
+            QStringLiteral("Chemie, Biologie"));
     cases.push_back({ "umlauts_empty_postcode_arts_in_year12_with_additional", a });
 
     Pupil b(6);
-    b.record.SchoolInClass10 = 2;
-    b.record.RepeatedYear = 2;
-    b.record.CurrentClass = 4;
-    b.personal.confessionIndex = 0;
-    b.personal.sexIndex = 1;
-    b.record.CombinationNumber = 7;
-    b.rows({ QStringLiteral("Sachsencoburgundgothaheim"), QStringLiteral("Maximilian"), QStringLiteral("1.1.2010"),
-        QStringLiteral("Trier"), QStringLiteral("54290"), QStringLiteral("Trier"),
-        QStringLiteral("Am Bach 3 #Hinterhaus"), QStringLiteral("deutsch"), QString(),
-        QStringLiteral("Sachsencoburg, Eva #2") });
-    b.advanced({ "Englisch", "Deutsch", "Geschichte" })
+    b.career(2, 2, 4, 0, 1, 7)
+        .rows({ QStringLiteral("Sachsencoburgundgothaheim"), QStringLiteral("Maximilian"), QStringLiteral("1.1.2010"),
+            QStringLiteral("Trier"), QStringLiteral("54290"), QStringLiteral("Trier"),
+            QStringLiteral("Am Bach 3 #Hinterhaus"), QStringLiteral("deutsch"), QString(),
+            QStringLiteral("Sachsencoburg, Eva #2") })
+        .advanced({ "Englisch", "Deutsch", "Geschichte" })
         .basic({ "Mathematik", "Soz.-/Erdkunde", "Latein (5-stündig)", "Biologie", "Chemie", "Kath. Religionslehre",
             "Informatik", "Musik" });
     cases.push_back({ "long_surname_hash_sequence6_music_in_year12_no_additional", b });
 
     Pupil c(4);
-    c.record.SchoolInClass10 = 5;
-    c.record.RepeatedYear = 3;
-    c.record.CurrentClass = 5;
-    c.personal.confessionIndex = 3;
-    c.personal.sexIndex = 0;
-    c.record.CombinationNumber = 105;
-    c.rows({ QStringLiteral("Nowak"), QStringLiteral("Paweł"), QStringLiteral("12.08.2009"), QStringLiteral("Łódź"),
-        QStringLiteral("54292"), QStringLiteral("Trier-Ehrang"), QStringLiteral("Kyllstraße 7"),
-        QStringLiteral("polnisch"), QStringLiteral("+48 42 1234567"), QStringLiteral("Nowak, Małgorzata") });
-    c.advanced({ "Französisch", "Mathematik", "Chemie" })
+    c.career(5, 3, 5, 3, 0, 105)
+        .rows({ QStringLiteral("Nowak"), QStringLiteral("Paweł"), QStringLiteral("12.08.2009"), QStringLiteral("Łódź"),
+            QStringLiteral("54292"), QStringLiteral("Trier-Ehrang"), QStringLiteral("Kyllstraße 7"),
+            QStringLiteral("polnisch"), QStringLiteral("+48 42 1234567"), QStringLiteral("Nowak, Małgorzata") })
+        .advanced({ "Französisch", "Mathematik", "Chemie" })
         .basic({ "Deutsch", "Soz.-/Erdkunde", "Englisch", "Biologie", "Physik", "Ethikunterricht", "Bildende Kunst",
-            "Latein" });
-    c.record.OralExamNw4 = QStringLiteral("Deutsch");
-    c.record.OralExamNw5 = QStringLiteral("Englisch");
-    c.record.OralExamSp4 = QStringLiteral("Mathematik, Biologie");
-    c.record.OralExamSp5 = QStringLiteral("Physik");
+            "Latein" })
+        .oralExams(QStringLiteral("Deutsch"), QStringLiteral("Englisch"), QStringLiteral("Mathematik, Biologie"),
+            QStringLiteral("Physik"));
     cases.push_back({ "arts_seventh_with_additional_sequence4", c });
 
     Pupil d(2);
-    d.record.SchoolInClass10 = 4;
-    d.record.RepeatedYear = 1;
-    d.record.CurrentClass = 3;
-    d.personal.confessionIndex = 2;
-    d.personal.sexIndex = 0;
-    d.record.CombinationNumber = 0;
-    d.rows({ QStringLiteral("Öztürk"), QStringLiteral("Ayşe"), QStringLiteral("30.11.2009"), QStringLiteral("İzmir"),
-        QStringLiteral("54294"), QStringLiteral("Konz"), QStringLiteral("Saarstraße 101"), QStringLiteral("türkisch"),
-        QStringLiteral("06501 9876"), QStringLiteral("Öztürk, Mehmet") });
-    d.advanced({ "Mathematik", "Französisch", "Physik" })
-        .basic({ "Deutsch", "Geschichte", "Latein", "Englisch", "Biologie", "Ev. Religionslehre", "Musik" });
-    d.record.OralExamNw4 = QStringLiteral("Deutsch");
-    d.record.OralExamSp4 = QStringLiteral("Mathematik");
+    d.career(4, 1, 3, 2, 0, 0)
+        .rows({ QStringLiteral("Öztürk"), QStringLiteral("Ayşe"), QStringLiteral("30.11.2009"), QStringLiteral("İzmir"),
+            QStringLiteral("54294"), QStringLiteral("Konz"), QStringLiteral("Saarstraße 101"),
+            QStringLiteral("türkisch"), QStringLiteral("06501 9876"), QStringLiteral("Öztürk, Mehmet") })
+        .advanced({ "Mathematik", "Französisch", "Physik" })
+        .basic({ "Deutsch", "Geschichte", "Latein", "Englisch", "Biologie", "Ev. Religionslehre", "Musik" })
+        .oralExams(QStringLiteral("Deutsch"), none, QStringLiteral("Mathematik"), none);
     cases.push_back({ "arts_seventh_no_additional_sequence2", d });
     return cases;
 }
