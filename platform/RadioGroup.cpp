@@ -105,6 +105,8 @@ void RadioGroup::rebuild()
     for (int i = 0; i < count(); ++i) {
         auto* b = new QRadioButton(m_items[i], this);
         b->setAccessibleName(m_items[i]);
+        b->setFont(font());
+        b->setPalette(palette());
         b->setAccessibleDescription(title());
         m_group->addButton(b, i);
         m_buttons.push_back(b);
@@ -139,8 +141,15 @@ void RadioGroup::resizeEvent(QResizeEvent* event)
 void RadioGroup::changeEvent(QEvent* event)
 {
     QGroupBox::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    // A widget with a style sheet does not pass its font and colours on to its children; the items are
+    // written in the group's font, as its caption is.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        for (QRadioButton* b : m_buttons) {
+            b->setFont(font());
+            b->setPalette(palette());
+        }
         layoutItems();
+    }
 }
 
 } // namespace fw

@@ -171,7 +171,14 @@ void registerCommand(const QString& name, Handler handler) { commands()[name] = 
 
 void emitEvent(const QJsonObject& event)
 {
-    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact);
+    // The event's name comes first, whatever the order of the other keys.
+    QJsonObject rest = event;
+    rest.remove(QStringLiteral("event"));
+    QByteArray line = QJsonDocument(QJsonObject { { "event", event.value("event") } }).toJson(QJsonDocument::Compact);
+    if (!rest.isEmpty()) {
+        line.chop(1);
+        line += ',' + QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
+    }
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -65,6 +65,12 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(configFile).toLocal8Bit().constData(), 1);
 
+    // The offscreen platform's remarks on what it cannot do (raise, activate) are not the program's.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(QLatin1String("plugin does not support"))
+            && !text.startsWith(QLatin1String("QStandardPaths")))
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     fw::Application app(argc, argv);
     try {
         return fw::run::runScript(lines);

@@ -1,0 +1,41 @@
+# The two set-up commands: `make run` and `make test`. Both install what is missing first.
+BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The collection file on drive H:, which off Windows is the home directory of the account.
+DATA_FILE ?= $(HOME)/daten.agn
+
+.PHONY: deps build run test test-sanitize clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	@if [ ! -e "$(DATA_FILE)" ]; then \
+	  : > "$(DATA_FILE)"; \
+	  echo "Leere Sammeldatei $(DATA_FILE) angelegt (H:\\daten.agn); das Programm selbst legt sie nie an."; \
+	fi
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "Kein Bildschirm (DISPLAY) vorhanden. Starten Sie den Assistenten in einer grafischen Sitzung,"; \
+	  echo "oder ohne Bildschirm zum Beispiel so:  xvfb-run -s '-screen 0 1024x768x24' $(BUILD)/faecherwahl"; \
+	  exit 1; \
+	fi
+	@$(BUILD)/faecherwahl
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# The unit and runner tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DFW_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	@ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS) -L 'unit|runner'
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
