@@ -253,6 +253,8 @@ TEST_F(SaveDataRecordTest, ThreeFailedAttemptsEndTheProgram)
 
 TEST_F(SaveDataRecordTest, FullDeviceIsReportedAndNothingIsClaimed)
 {
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dataFile()));
     RecordingHost recorder;
     try {
