@@ -1,5 +1,7 @@
 #include "platform/Printer.h"
 
+#include "platform/Clock.h"
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPrinter>
@@ -179,6 +181,11 @@ PrintBackend& printBackend()
 void setPrintBackendOverride(PrintBackend* backend)
 {
     g_backendOverride = backend;
+}
+
+SheetClock platformSheetClock()
+{
+    return { [] { return clockNow().date; }, [] { return clockNow().time; } };
 }
 
 void printSheets(

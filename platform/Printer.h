@@ -96,6 +96,10 @@ private:
 PrintBackend& printBackend();
 void setPrintBackendOverride(PrintBackend* backend); // nullptr goes back to the system printer
 
+// The platform clock (platform/Clock.h, fixed where tests fix it) as a sheet's clock: two readings, the
+// date first and then the time.
+SheetClock platformSheetClock();
+
 // Prints `count` sheets, one job each, in their order. The clock is read while each sheet is drawn. A
 // PrintError ends the run at once: the sheets not yet begun are not printed.
 void printSheets(

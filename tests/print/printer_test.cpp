@@ -1,5 +1,6 @@
 // The painter backend through a real PDF, read back with poppler: positions, cell heights, fonts and
 // texts as they land on paper, and the errors of the printer backends.
+#include "platform/Clock.h"
 #include "platform/Printer.h"
 #include "pupil_fixture.h"
 
@@ -128,6 +129,16 @@ TEST_F(PdfSheets, ArialResolvesToLiberationSansWithBoldItalicForTheClosingSenten
     const QString signatureFonts = run(QStringLiteral("pdffonts"), { file(1) });
     EXPECT_TRUE(signatureFonts.contains(regular)) << signatureFonts.toStdString();
     EXPECT_FALSE(signatureFonts.contains(QStringLiteral("BoldItalic"))) << signatureFonts.toStdString();
+}
+
+TEST(PlatformSheetClock, PrintsTheRegionalDateAndTime)
+{
+    platform::setFixedClock(QDateTime(QDate(2027, 6, 17), QTime(9, 5, 7)));
+    platform::RecordingPrintBackend recorder;
+    platform::printSheets(recorder, 1, samplePupil(), samplePersonalData(), platform::platformSheetClock());
+    platform::setFixedClock(std::nullopt);
+    ASSERT_EQ(recorder.jobs().size(), 1u);
+    EXPECT_EQ(recorder.jobs()[0].ops.back().text, QStringLiteral("Kelm, den 17.06.2027 um 09:05:07"));
 }
 
 TEST(PrintErrors, PdfJobThatCannotBeginRaisesGermanMessage)
