@@ -77,8 +77,10 @@ void PainterPrintBackend::beginJob(const QString& title)
     m_title = title;
     m_printer = makePrinter(title);
     m_printer->setDocName(title);
-    if (!m_painter.begin(m_printer.get()))
+    if (!m_painter.begin(m_printer.get())) {
+        m_printer.reset();
         throw PrintError(QStringLiteral("Der Druckauftrag „%1“ konnte nicht begonnen werden.").arg(title));
+    }
     const qreal devicePerUnit = m_printer->resolution() / 254.0;
     m_painter.scale(devicePerUnit, devicePerUnit);
 }
@@ -102,7 +104,11 @@ void PainterPrintBackend::endJob()
 {
     if (!m_painter.isActive())
         return;
-    if (!m_painter.end())
+    const bool ended = m_painter.end();
+    // The printer of a finished job is of no further use; keeping it would outlive the application
+    // object in the backend that lives until the program ends.
+    m_printer.reset();
+    if (!ended)
         throw PrintError(QStringLiteral("Der Druckauftrag „%1“ wurde nicht angenommen.").arg(m_title));
     checkHandedOn(m_title);
 }

@@ -153,7 +153,7 @@ TEST(PrintErrors, PdfJobThatCannotBeginRaisesGermanMessage)
     }
 }
 
-TEST(PrintErrors, NoDefaultPrinterRaisesGermanMessageAndPrintsNothing)
+TEST(PrintErrors, NoDefaultPrinterRaisesGermanMessage)
 {
     ASSERT_TRUE(g_noPrintServer);
     platform::SystemPrintBackend system;
