@@ -2,6 +2,7 @@
 
 #include "choice/catalogue.h"
 
+#include <optional>
 #include <vector>
 
 namespace fw {
@@ -75,7 +76,9 @@ namespace {
 
     void clearItems(ChoiceGroup& group)
     {
-        group.items.clear();
+        // Assigning an empty list rather than clear(): clear() on a list shared with a copy of the page
+        // allocates a fresh buffer of the old capacity.
+        group.items = QStringList();
         group.itemIndex = -1;
     }
 
@@ -87,14 +90,24 @@ namespace {
 
     QString joinOralExamNames(const PupilRecord& record, PositionSet16 positions)
     {
+        // The length of the whole list, so that it is allocated once; this runs for every complete choice.
+        qsizetype length = 0;
+        for (int p = 1; p <= 9; ++p)
+            if (positions.contains(p))
+                length += record.basic(p).Name.size() + 2;
+
         QString text = NoOralExamSubject;
         for (int p = 1; p <= 9; ++p) {
             if (!positions.contains(p))
                 continue;
-            if (text == NoOralExamSubject)
-                text = record.basic(p).Name;
-            else
-                text += QStringLiteral("; ") + record.basic(p).Name;
+            const QString& name = record.basic(p).Name;
+            if (text == NoOralExamSubject) {
+                text = name;
+            } else {
+                if (text.capacity() < length)
+                    text.reserve(length);
+                text.append(u"; ").append(name);
+            }
         }
         return text;
     }
@@ -752,11 +765,16 @@ namespace {
         PupilRecord record;
         CourseChoicePage page;
     };
+    // The state of one level. A child is copy-constructed from its parent rather than assigned: QString's
+    // copy constructor is inline and touches nothing for the literal names, its assignment is a library call
+    // for each of the hundred strings, which made the copy the most expensive part of the walk.
+    using WalkLevel = std::optional<WalkState>;
 
-    // One level per answered group: a child copies its parent's state, picks one item and confirms it.
-    void walkFrom(std::vector<WalkState>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor)
+    // One level per answered group: a child copies its parent's state, picks one item and confirms it. The
+    // last item of a group needs the parent's state no more, so it goes on in that state without a copy.
+    void walkFrom(std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor)
     {
-        const WalkState& here = levels[std::size_t(depth)];
+        WalkState& here = *levels[std::size_t(depth)];
         const int group = OpenGroup(here.page);
         if (group == 0 || path.length >= ChoicePath::MaxSteps) {
             if (visitor.onComplete)
@@ -766,17 +784,20 @@ namespace {
         if (visitor.onOffer && !visitor.onOffer(here.record, here.page, path, group))
             return;
 
-        const QStringList& items = here.page.RadioGroup[std::size_t(group)].items;
-        for (int j = 0; j < items.size(); ++j) {
-            WalkState& next = levels[std::size_t(depth + 1)];
-            next = here;
-            CourseChoice choice(next.record, next.page);
-            choice.RadioGroupClick(group, j);
+        const int count = int(here.page.RadioGroup[std::size_t(group)].items.size());
+        for (int j = 0; j < count; ++j) {
+            const bool last = j == count - 1;
+            const int childDepth = last ? depth : depth + 1;
+            WalkLevel& child = levels[std::size_t(childDepth)];
             path.group[std::size_t(path.length)] = group;
-            path.item[std::size_t(path.length)] = items[j];
+            path.item[std::size_t(path.length)] = here.page.RadioGroup[std::size_t(group)].items[j];
             ++path.length;
+            if (!last)
+                child.emplace(here);
+            CourseChoice choice(child->record, child->page);
+            choice.RadioGroupClick(group, j);
             choice.Confirm(group);
-            walkFrom(levels, depth + 1, path, visitor);
+            walkFrom(levels, childDepth, path, visitor);
             --path.length;
         }
     }
@@ -785,9 +806,10 @@ namespace {
 
 void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor)
 {
-    std::vector<WalkState> levels(ChoicePath::MaxSteps + 1);
-    levels[0].record.LanguageSequence = languageSequence;
-    CourseChoice(levels[0].record, levels[0].page).FormActivate(personal);
+    std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
+    levels[0].emplace();
+    levels[0]->record.LanguageSequence = languageSequence;
+    CourseChoice(levels[0]->record, levels[0]->page).FormActivate(personal);
     ChoicePath path;
     walkFrom(levels, 0, path, visitor);
 }
