@@ -112,6 +112,20 @@ namespace {
         return text;
     }
 
+    // The own update of a step that counts the subjects of one kind.
+    auto counting(const PupilRecord& record, int kind, std::int32_t& counter)
+    {
+        return [&record, kind, &counter](int index) {
+            if (record.subject(index).Kind == kind)
+                ++counter;
+        };
+    }
+
+    bool isOpenArtsSubject(const PupilRecord& record, int index)
+    {
+        return record.BasicEligibleSet.contains(index) && record.subject(index).Kind == Kind::Arts;
+    }
+
     QString fifthExamSubjectCaption(const QString& candidates)
     {
         if (candidates == NoOralExamSubject)
@@ -215,30 +229,15 @@ void CourseChoice::RadioGroupClick(int group, int itemIndex)
 
 void CourseChoice::Confirm(int group)
 {
-    switch (ConfirmButton(group)) {
-    case 3:
-        return Button3Click();
-    case 4:
-        return Button4Click();
-    case 5:
-        return Button5Click();
-    case 6:
-        return Button6Click();
-    case 7:
-        return Button7Click();
-    case 8:
-        return Button8Click();
-    case 9:
-        return Button9Click();
-    case 10:
-        return Button10Click();
-    case 11:
-        return Button11Click();
-    case 12:
-        return Button12Click();
-    default:
+    using Handler = void (CourseChoice::*)();
+    // Indexed by the button number: Button3 confirms RadioGroup1 ... Button12 confirms RadioGroup10.
+    static constexpr std::array<Handler, 13> confirmations { nullptr, nullptr, nullptr, &CourseChoice::Button3Click,
+        &CourseChoice::Button4Click, &CourseChoice::Button5Click, &CourseChoice::Button6Click,
+        &CourseChoice::Button7Click, &CourseChoice::Button8Click, &CourseChoice::Button9Click,
+        &CourseChoice::Button10Click, &CourseChoice::Button11Click, &CourseChoice::Button12Click };
+    if (group < 1 || group > GroupCount)
         return;
-    }
+    (this->*confirmations[std::size_t(ConfirmButton(group))])();
 }
 
 QString CourseChoice::offeredName(int position) const
@@ -286,6 +285,19 @@ template <typename Offered> void CourseChoice::openGroup(int group, const QStrin
     appendOffer(m_record, g, offered);
 }
 
+void CourseChoice::closeStep(int group)
+{
+    closeGroup(group);
+    clearOfferedNames(m_record.SubjectCount);
+}
+
+void CourseChoice::removeKindFromBasicSubjects(int kind)
+{
+    for (int i = 1; i <= m_record.SubjectCount; ++i)
+        if (m_record.subject(i).Kind == kind)
+            m_record.BasicEligibleSet.remove(i);
+}
+
 void CourseChoice::closeGroup(int group)
 {
     ChoiceGroup& g = m_page.RadioGroup[std::size_t(group)];
@@ -327,21 +339,27 @@ void CourseChoice::recordAdvancedSubject(int position, const QString& name, bool
     }
 }
 
+ChoiceGroup& CourseChoice::confirmAdvancedSubject(int position)
+{
+    ChoiceGroup& current = m_page.RadioGroup[std::size_t(position)];
+    ChoiceGroup& next = m_page.RadioGroup[std::size_t(position + 1)];
+
+    recordAdvancedSubject(position, offeredName(current.itemIndex + 1), false);
+
+    clearItems(current);
+    current.white = false;
+    next.white = true;
+    m_page.ButtonVisible[std::size_t(ConfirmButton(position))] = false;
+
+    clearOfferedNames(20);
+    clearItems(next);
+    return next;
+}
+
 void CourseChoice::Button3Click()
 {
     PupilRecord& r = m_record;
-    ChoiceGroup& first = m_page.RadioGroup[1];
-    ChoiceGroup& second = m_page.RadioGroup[2];
-
-    recordAdvancedSubject(1, offeredName(first.itemIndex + 1), false);
-
-    clearItems(first);
-    first.white = false;
-    second.white = true;
-    m_page.ButtonVisible[3] = false;
-
-    clearOfferedNames(20);
-    clearItems(second);
+    ChoiceGroup& second = confirmAdvancedSubject(1);
 
     // After a natural science only Deutsch, Mathematik or a language learned from the start may follow.
     if (r.advanced(1).Kind == Kind::NaturalScience) {
@@ -358,18 +376,7 @@ void CourseChoice::Button3Click()
 void CourseChoice::Button4Click()
 {
     PupilRecord& r = m_record;
-    ChoiceGroup& second = m_page.RadioGroup[2];
-    ChoiceGroup& third = m_page.RadioGroup[3];
-
-    recordAdvancedSubject(2, offeredName(second.itemIndex + 1), false);
-
-    clearItems(second);
-    second.white = false;
-    third.white = true;
-    m_page.ButtonVisible[4] = false;
-
-    clearOfferedNames(20);
-    clearItems(third);
+    ChoiceGroup& third = confirmAdvancedSubject(2);
 
     // The three advanced subjects must not all lie in one subject field.
     const int firstArea = r.advanced(1).Area;
@@ -489,11 +496,8 @@ void CourseChoice::Button11Click()
 
     takeChosenSubject(9, [](int) {});
     // One religion or ethics subject only.
-    for (int i = 1; i <= r.SubjectCount; ++i)
-        if (r.subject(i).Kind == Kind::Religion)
-            r.BasicEligibleSet.remove(i);
-    closeGroup(9);
-    clearOfferedNames(r.SubjectCount);
+    removeKindFromBasicSubjects(Kind::Religion);
+    closeStep(9);
 
     if (r.ForeignLanguageCount <= 0) {
         openGroup(4, QStringLiteral("1 Fremdsprache aus SI"), [&r](int i) {
@@ -516,12 +520,8 @@ void CourseChoice::Button6Click()
     PupilRecord& r = m_record;
 
     // A language begun in class 9 does not count as a continued language here.
-    takeChosenSubject(4, [&r](int i) {
-        if (r.subject(i).Kind == Kind::ContinuedLanguage)
-            ++r.ForeignLanguageCount;
-    });
-    closeGroup(4);
-    clearOfferedNames(r.SubjectCount);
+    takeChosenSubject(4, counting(r, Kind::ContinuedLanguage, r.ForeignLanguageCount));
+    closeStep(4);
 
     if (r.NaturalScienceCount >= 1) {
         Button7Click();
@@ -535,12 +535,8 @@ void CourseChoice::Button7Click()
 {
     PupilRecord& r = m_record;
 
-    takeChosenSubject(5, [&r](int i) {
-        if (r.subject(i).Kind == Kind::NaturalScience)
-            ++r.NaturalScienceCount;
-    });
-    closeGroup(5);
-    clearOfferedNames(r.SubjectCount);
+    takeChosenSubject(5, counting(r, Kind::NaturalScience, r.NaturalScienceCount));
+    closeStep(5);
 
     if (r.NaturalScienceCount >= 2 || r.ForeignLanguageCount >= 2 || r.InformaticsCount >= 1) {
         Button8Click();
@@ -584,25 +580,18 @@ void CourseChoice::Button8Click()
         Button9Click();
         return;
     }
-    closeGroup(6);
-    clearOfferedNames(r.SubjectCount);
-    openGroup(7, QStringLiteral("Bild. Kunst oder Musik"),
-        [&r](int i) { return r.BasicEligibleSet.contains(i) && r.subject(i).Kind == Kind::Arts; });
+    closeStep(6);
+    openGroup(7, QStringLiteral("Bild. Kunst oder Musik"), [&r](int i) { return isOpenArtsSubject(r, i); });
 }
 
 void CourseChoice::Button9Click()
 {
     PupilRecord& r = m_record;
-    const auto removeArts = [&r] {
-        for (int j = 1; j <= r.SubjectCount; ++j)
-            if (r.subject(j).Kind == Kind::Arts)
-                r.BasicEligibleSet.remove(j);
-    };
 
     // One arts subject only: the other cannot become the additional subject.
-    takeChosenSubject(7, [&r, &removeArts](int i) {
+    takeChosenSubject(7, [this, &r](int i) {
         if (r.subject(i).Kind == Kind::Arts)
-            removeArts();
+            removeKindFromBasicSubjects(Kind::Arts);
     });
     closeGroup(7);
     m_page.RadioGroup[7].caption.clear();
@@ -611,8 +600,7 @@ void CourseChoice::Button9Click()
         openAdditionalSubjectGroup(QStringLiteral("zus., freiw. Fach"));
     } else {
         // Passed over with seven basic subjects: nothing was taken, both arts subjects are still open.
-        openGroup(10, QStringLiteral("Künstlerisches Fach in 12"),
-            [&r](int i) { return r.BasicEligibleSet.contains(i) && r.subject(i).Kind == Kind::Arts; });
+        openGroup(10, QStringLiteral("Künstlerisches Fach in 12"), [&r](int i) { return isOpenArtsSubject(r, i); });
     }
 
     closeGroup(7);
@@ -632,12 +620,9 @@ void CourseChoice::Button12Click()
         m_page.ListBox2.append(QStringLiteral("in 12:") + r.subject(i).Name);
         appendBasicSubject(i);
     }
-    for (int j = 1; j <= r.SubjectCount; ++j)
-        if (r.subject(j).Kind == Kind::Arts)
-            r.BasicEligibleSet.remove(j);
-    closeGroup(10);
+    removeKindFromBasicSubjects(Kind::Arts);
+    closeStep(10);
     m_page.RadioGroup[10].caption.clear();
-    clearOfferedNames(r.SubjectCount);
 
     if (r.basic(7).Kind != Kind::Arts)
         openAdditionalSubjectGroup(QStringLiteral("zusätzliches Fach"));

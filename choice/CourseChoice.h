@@ -94,8 +94,13 @@ private:
     template <typename OwnUpdates> void takeChosenSubject(int group, OwnUpdates ownUpdates);
     void openAdditionalSubjectGroup(const QString& caption);
     void closeGroup(int group);
+    // Closes a basic-subject group and empties the offered names, as every step but the arts step does.
+    void closeStep(int group);
+    void removeKindFromBasicSubjects(int kind);
     void clearOfferedNames(int last);
     void recordAdvancedSubject(int position, const QString& name, bool socialScienceLast);
+    // Records the first or second advanced subject and hands over to the next group, emptied for its offer.
+    ChoiceGroup& confirmAdvancedSubject(int position);
     void appendBasicSubject(int index);
     QString offeredName(int position) const;
 

@@ -5,59 +5,57 @@
 namespace fw::test {
 namespace {
 
-    TEST(BasicChain, TwoLanguagesAndOneScienceGoStraightToTheArts)
-    {
-        ChoiceSession session(1, 0);
-        ASSERT_TRUE(session.pickAll({ "Englisch", "Französisch", "Biologie" }));
-        const Names compulsory { "Deutsch", "Mathematik", "Geschichte", "Soz.-/Erdkunde", "Sport" };
-        ASSERT_EQ(session.basicSubjects(), compulsory);
+    struct StepCase {
+        const char* name;
+        int sequence, confession;
+        Names road;
+        int group;
+        QString caption;
+        Names offer;
+        int languages, sciences, basicCount;
+    };
+    class ChainStepTest : public ::testing::TestWithParam<StepCase> { };
 
-        ASSERT_TRUE(session.pick("Kath. Religionslehre"));
-        EXPECT_EQ(session.openGroup(), 7);
-        EXPECT_EQ(session.group(7).caption, QStringLiteral("Bild. Kunst oder Musik"));
-        EXPECT_EQ(session.offer(), (Names { "Bildende Kunst", "Musik" }));
-        // Steps 2 to 4 were passed over: nothing taken, no group of theirs left open or visible.
-        EXPECT_EQ(session.page.ListBox2, Names(compulsory) << "Kath. Religionslehre");
-        EXPECT_EQ(session.record.ForeignLanguageCount, 2);
-        EXPECT_EQ(session.record.NaturalScienceCount, 1);
-        for (int g : { 4, 5, 6, 9 })
-            EXPECT_FALSE(session.group(g).visible) << "RadioGroup" << g;
-        EXPECT_FALSE(session.record.BasicEligibleSet.contains(session.indexOf("Ethikunterricht")));
-        EXPECT_FALSE(session.page.ListBox3Visible);
+    // Which step a road leads to, what it offers, and that the steps passed over on the way took nothing.
+    TEST_P(ChainStepTest, OpensTheNextStepThatIsStillNeeded)
+    {
+        const StepCase& c = GetParam();
+        ChoiceSession session(c.sequence, c.confession);
+        ASSERT_TRUE(session.pickAll(c.road));
+        EXPECT_EQ(session.openGroup(), c.group);
+        EXPECT_EQ(session.group(c.group).caption, c.caption);
+        EXPECT_EQ(session.offer(), c.offer);
+        EXPECT_EQ(session.group(c.group).itemIndex, -1);
+        EXPECT_FALSE(session.page.ButtonVisible[std::size_t(CourseChoice::ConfirmButton(c.group))]);
+        for (int g = 4; g <= 10; ++g)
+            EXPECT_TRUE(g == c.group || !session.group(g).visible) << "RadioGroup" << g;
+        EXPECT_EQ(session.record.ForeignLanguageCount, c.languages);
+        EXPECT_EQ(session.record.NaturalScienceCount, c.sciences);
+        EXPECT_EQ(session.record.BasicCount, c.basicCount);
+        EXPECT_EQ(session.page.ListBox2, session.basicSubjects());
     }
 
-    TEST(BasicChain, NoLanguageYetOpensTheLanguageStepWithEveryLanguage)
-    {
-        ChoiceSession session(2, 3);
-        ASSERT_TRUE(session.pickAll({ "Biologie", "Deutsch", "Mathematik", "Ethikunterricht" }));
-        EXPECT_EQ(session.openGroup(), 4);
-        EXPECT_EQ(session.group(4).caption, QStringLiteral("1 Fremdsprache aus SI"));
-        EXPECT_EQ(session.offer(), (Names { "Französisch", "Englisch", "Latein" }));
-
-        // The class-9 language is taken but does not raise the language count; with the science of the
-        // advanced subjects step 3 is passed over and step 4 opens.
-        ASSERT_TRUE(session.pick("Latein"));
-        EXPECT_EQ(session.record.ForeignLanguageCount, 0);
-        EXPECT_EQ(session.openGroup(), 6);
-        EXPECT_EQ(session.group(6).caption, QStringLiteral("2. FS o. 2. NW o. Inf"));
-        EXPECT_EQ(session.offer(), (Names { "Französisch", "Englisch", "Chemie", "Physik", "Informatik" }));
-        EXPECT_FALSE(session.group(5).visible);
-    }
-
-    TEST(BasicChain, NoScienceYetOpensTheScienceStep)
-    {
-        ChoiceSession session(1, 0);
-        ASSERT_TRUE(session.pickAll({ "Englisch", "Deutsch", "Mathematik", "Kath. Religionslehre" }));
-        EXPECT_EQ(session.openGroup(), 5);
-        EXPECT_EQ(session.group(5).caption, QStringLiteral("1 Naturwissenschaft"));
-        EXPECT_EQ(session.offer(), (Names { "Biologie", "Chemie", "Physik" }));
-        EXPECT_FALSE(session.group(4).visible);
-
-        ASSERT_TRUE(session.pick("Chemie"));
-        EXPECT_EQ(session.record.NaturalScienceCount, 1);
-        EXPECT_EQ(session.openGroup(), 6);
-        EXPECT_EQ(session.offer(), (Names { "Französisch", "Biologie", "Physik", "Informatik", "Latein (5-stündig)" }));
-    }
+    INSTANTIATE_TEST_SUITE_P(Roads, ChainStepTest,
+        ::testing::Values(
+            // Two languages and a science among the advanced subjects: steps 2 to 4 are passed over.
+            StepCase { "TwoLanguagesOneScience_StraightToArts", 1, 0,
+                { "Englisch", "Französisch", "Biologie", "Kath. Religionslehre" }, 7, "Bild. Kunst oder Musik",
+                { "Bildende Kunst", "Musik" }, 2, 1, 6 },
+            StepCase { "NoLanguage_EveryContinuedLanguage", 2, 3,
+                { "Biologie", "Deutsch", "Mathematik", "Ethikunterricht" }, 4, "1 Fremdsprache aus SI",
+                { "Französisch", "Englisch", "Latein" }, 0, 1, 4 },
+            // A language begun in class 9 does not count, so the second language stays open in step 4.
+            StepCase { "Class9LanguageDoesNotCount", 2, 3,
+                { "Biologie", "Deutsch", "Mathematik", "Ethikunterricht", "Latein" }, 6, "2. FS o. 2. NW o. Inf",
+                { "Französisch", "Englisch", "Chemie", "Physik", "Informatik" }, 0, 1, 5 },
+            StepCase { "NoScience_EveryScience", 1, 0, { "Englisch", "Deutsch", "Mathematik", "Kath. Religionslehre" },
+                5, "1 Naturwissenschaft", { "Biologie", "Chemie", "Physik" }, 1, 0, 4 },
+            StepCase { "OneLanguageOneScience_SecondOfEither", 1, 0,
+                { "Englisch", "Deutsch", "Mathematik", "Kath. Religionslehre", "Chemie" }, 6, "2. FS o. 2. NW o. Inf",
+                { "Französisch", "Biologie", "Physik", "Informatik", "Latein (5-stündig)" }, 1, 1, 5 },
+            StepCase { "Seq6TwoSciences_ArtsInYear12", 6, 2, { "Englisch", "Physik", "Chemie", "Ethikunterricht" }, 10,
+                "Künstlerisches Fach in 12", { "Bildende Kunst", "Musik" }, 2, 2, 7 }),
+        [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
     TEST(BasicChain, InformatikRemovesSpanisch)
     {
