@@ -151,7 +151,8 @@ TEST(SheetLayout, WeeklyHoursLineHasTwoForms)
         PupilRecord r;
         r.WeeklyHours = c.hours;
         r.WeeklyHours12 = c.hours12;
-        const DrawOp* op = opAt(sheet(1, 1, r), 200, -2020);
+        const auto ops = sheet(1, 1, r);
+        const DrawOp* op = opAt(ops, 200, -2020);
         ASSERT_NE(op, nullptr);
         EXPECT_EQ(op->text, QString::fromUtf8(c.line));
         EXPECT_EQ(op->height, 40);
@@ -208,7 +209,8 @@ TEST_P(SheetsForSex, ConsentAndClosingSentence)
     PersonalData p = samplePersonalData();
     p.sexIndex = c.sexIndex;
 
-    const DrawOp* consent = opAt(sheet(1, 3, r, p), 1000, -2600);
+    const auto first = sheet(1, 3, r, p);
+    const DrawOp* consent = opAt(first, 1000, -2600);
     ASSERT_NE(consent, nullptr);
     EXPECT_EQ(consent->text, QString::fromUtf8(c.consent));
     EXPECT_FALSE(consent->boldItalic);
