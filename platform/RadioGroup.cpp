@@ -123,11 +123,14 @@ void RadioGroup::layoutItems()
 {
     if (m_buttons.empty())
         return;
-    const int top = fontMetrics().height() + 4;
+    // Items stand one below the other from the top, spread over the group's height but never further
+    // apart than a comfortable line spacing, so that a short offer does not float in the middle.
+    const int line = fontMetrics().height();
+    const int top = line + 6;
     const int left = 10;
     const int available = std::max(1, height() - top - 4);
-    const int step = std::max(1, available / int(m_buttons.size()));
-    const int itemHeight = std::max(fontMetrics().height() + 2, std::min(step, fontMetrics().height() * 2));
+    const int step = std::max(1, std::min(available / int(m_buttons.size()), line * 2));
+    const int itemHeight = std::max(1, std::min(step, line + 6));
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setGeometry(left, top + int(i) * step + (step - itemHeight) / 2, width() - left - 6, itemHeight);
 }
