@@ -1,16 +1,95 @@
 #include "output/Unit7.h"
 
+#include "app/Pages.h"
+#include "output/SaveDataRecord.h"
+#include "output/sheet.h"
+#include "output/summary.h"
+#include "platform/Clock.h"
+#include "platform/Controls.h"
+#include "platform/Platform.h"
+#include "platform/Printer.h"
+#include "ui_Unit7.h"
+
+#include <QTextBlock>
+
 TForm7::TForm7(QWidget* parent)
     : fw::Page(parent)
+    , m_ui(std::make_unique<Ui::TForm7>())
 {
-    setObjectName(QStringLiteral("Form7"));
-    setWindowTitle(QStringLiteral("Fächerwahl 5"));
+    m_ui->setupUi(this);
     setWindowFlag(Qt::FramelessWindowHint);
-    resize(1024, 768);
+    fw::platform::applyDesign(this);
+    // Every value starts in column 25 only in a fixed-pitch face; where no "courier" is installed the
+    // hint makes fontconfig choose another monospaced one rather than a proportional default.
+    QFont memoFont = m_ui->Memo1->font();
+    memoFont.setStyleHint(QFont::TypeWriter);
+    memoFont.setFixedPitch(true);
+    m_ui->Memo1->setFont(memoFont);
+    m_ui->Memo1->setPlainText(fw::summaryTemplate().join(QLatin1Char('\n')));
+    m_ui->Label1->setBuddy(m_ui->Memo1);
+    m_ui->Memo1->setAccessibleName(m_ui->Label1->text());
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm7::Button2Click);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm7::Button3Click);
+}
+
+TForm7::~TForm7() = default;
+
+QStringList TForm7::memoLines() const
+{
+    QStringList lines;
+    for (QTextBlock block = m_ui->Memo1->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+void TForm7::BereiteMemo()
+{
+    const QStringList lines = fw::BereiteMemo(memoLines(), fw::Pupil, fw::personalData());
+    m_ui->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TForm7::FormActivate()
 {
     if (!isScaled())
         applyScreenScaling();
+    m_ui->Button2->setVisible(true);
+    if (fw::runSettings().print == 0) {
+        m_ui->Button3->setVisible(true);
+        m_ui->Button2->setVisible(false);
+    }
+    (m_ui->Button2->isVisible() ? m_ui->Button2 : m_ui->Button3)->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm7::Button2Click()
+{
+    const fw::RunSettings settings = fw::runSettings();
+    const int sheets = fw::sheetCount(settings.print);
+    m_ui->Button2->setVisible(false);
+    m_ui->Button3->setFocus(Qt::OtherFocusReason);
+
+    if (settings.save > 0) {
+        const fw::SaveDataRecordHost host {
+            [](const QString& text) { fw::platform::showMessage(text); },
+            [] { fw::platform::sleepFor(fw::platform::RetryPause); },
+            [] { fw::platform::halt(); },
+            [this] { m_ui->Button3->setVisible(true); },
+        };
+        // A write error after the file was opened throws; it reaches the general error report, and
+        // nothing is printed for a record that is not in the file.
+        if (fw::SaveDataRecord(fw::Pupil, fw::personalData(), settings, host) != fw::SaveOutcome::Saved)
+            return;
+    }
+    if (settings.print <= 0 || sheets == 0)
+        return;
+    // A printer error ends the print at the failing sheet and reaches the general error report; the
+    // record saved above stays in the file.
+    fw::platform::printSheets(
+        fw::platform::printBackend(), sheets, fw::Pupil, fw::personalData(), fw::platform::platformSheetClock());
+    m_ui->Button3->setVisible(true);
+}
+
+// Ends the program at once: nothing is asked, saved or printed.
+void TForm7::Button3Click()
+{
+    fw::platform::halt();
 }

@@ -7,6 +7,7 @@
 #include "platform/RadioGroup.h"
 #include "platform/ValueListEditor.h"
 #include "tools/run/Dump.h"
+#include "tools/run/OutputCommands.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -149,6 +150,7 @@ namespace {
                 throw ScriptError("usage: key PAGE.GRID Enter");
             grid->pressKey(QChar(13));
         });
+        registerOutputCommands();
     }
 } // namespace
 
