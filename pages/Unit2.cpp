@@ -21,10 +21,21 @@ Tform2::Tform2(QWidget* parent)
 
 Tform2::~Tform2() = default;
 
-void Tform2::FormCreate() { applyScreenScaling(); }
+void Tform2::FormCreate()
+{
+    applyScreenScaling();
+}
+
+void Tform2::FormActivate()
+{
+    m_ui->RadioGroup2->focusItems();
+}
 
 // "Geschlecht"
-void Tform2::RadioGroup2Click() { m_ui->RadioGroup1->setVisible(true); }
+void Tform2::RadioGroup2Click()
+{
+    m_ui->RadioGroup1->setVisible(true);
+}
 
 // "Konfession"
 void Tform2::RadioGroup1Click()
@@ -41,7 +52,10 @@ void Tform2::ValueListEditor1KeyPress(QChar key)
 }
 
 // "eine Seite vor"
-void Tform2::Button2Click() { handOverTo(Form4); }
+void Tform2::Button2Click()
+{
+    handOverTo(Form4);
+}
 
 fw::PersonalData Tform2::personalData() const
 {

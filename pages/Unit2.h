@@ -26,6 +26,10 @@ public:
     void ValueListEditor1KeyPress(QChar key);
     void Button2Click();
 
+protected:
+    // Nothing is reset here; the keyboard only starts in the first question.
+    void FormActivate() override;
+
 private:
     std::unique_ptr<Ui::Tform2> m_ui;
 };

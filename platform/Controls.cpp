@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -87,8 +88,14 @@ void setShowHint(QWidget* control, bool show)
     control->setToolTip(show ? hint(control) : QString());
 }
 
-QString hint(const QWidget* control) { return control->property("hint").toString(); }
-bool showHint(const QWidget* control) { return control->property("showHint").toBool(); }
+QString hint(const QWidget* control)
+{
+    return control->property("hint").toString();
+}
+bool showHint(const QWidget* control)
+{
+    return control->property("showHint").toBool();
+}
 
 QString caption(const QWidget* control)
 {
@@ -120,6 +127,9 @@ void applyDesign(QWidget* page)
     apply(page);
     for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         apply(w);
+        // Enter presses the focused button as Space does, also outside dialogs.
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            button->setAutoDefault(true);
         if (w->accessibleName().isEmpty() && !caption(w).isEmpty())
             w->setAccessibleName(caption(w));
     }

@@ -2,8 +2,10 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace fw {
 
@@ -36,7 +38,10 @@ void RadioGroup::clearItems()
     rebuild();
 }
 
-int RadioGroup::itemIndex() const { return m_group->checkedId(); }
+int RadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index)
 {
@@ -107,6 +112,7 @@ void RadioGroup::rebuild()
         b->setAccessibleName(m_items[i]);
         b->setFont(font());
         b->setPalette(palette());
+        b->installEventFilter(this);
         b->setAccessibleDescription(title());
         m_group->addButton(b, i);
         m_buttons.push_back(b);
@@ -133,6 +139,27 @@ void RadioGroup::layoutItems()
     const int itemHeight = std::max(1, std::min(step, line + 6));
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setGeometry(left, top + int(i) * step + (step - itemHeight) / 2, width() - left - 6, itemHeight);
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // The arrow keys move to the next or previous item and select it, also when nothing is selected
+    // yet; that counts as the pupil's selection.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1
+            : (key == Qt::Key_Up || key == Qt::Key_Left)               ? -1
+                                                                       : 0;
+        const auto it = std::find(m_buttons.begin(), m_buttons.end(), watched);
+        if (step != 0 && it != m_buttons.end()) {
+            const int n = count();
+            const int next = (int(it - m_buttons.begin()) + step + n) % n;
+            m_buttons[std::size_t(next)]->setFocus(Qt::TabFocusReason);
+            m_buttons[std::size_t(next)]->click();
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* event)

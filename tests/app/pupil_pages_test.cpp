@@ -184,6 +184,31 @@ TEST_F(PupilPages, ForwardCheckWithAnUnsetValueStaysAndHints)
     EXPECT_TRUE(Form4->isVisible());
 }
 
+TEST_F(PupilPages, KeyboardAloneThroughThePersonalData)
+{
+    Ui::Tform2* ui = form2->ui();
+    form2->showPage();
+    QApplication::setActiveWindow(form2);
+    settle();
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui->RadioGroup2->itemButton(0)));
+    key(Qt::Key_Down);
+    EXPECT_EQ(ui->RadioGroup2->itemIndex(), 1);
+    EXPECT_FALSE(ui->RadioGroup1->isHidden());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget()->parentWidget(), ui->RadioGroup1);
+    key(Qt::Key_Space);
+    EXPECT_EQ(ui->RadioGroup1->itemIndex(), 0);
+    EXPECT_FALSE(ui->ValueListEditor1->isHidden());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ui->ValueListEditor1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ui->Button2);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(form2->isHidden());
+    EXPECT_TRUE(Form4->isVisible());
+}
+
 TEST_F(PupilPages, KeyboardAloneThroughTheSchoolCareer)
 {
     showSchoolCareer();
