@@ -3,16 +3,21 @@
 # socket under WORK) with a cups-pdf queue as its default printer. The machine's own printers and print
 # server are never touched: every client call reaches the private server through CUPS_SERVER.
 #
+# A whole pupil goes through the wizard in faecherwahl-run and presses "Drucken", which prints on the default
+# printer ("printer system") and, in the same run, straight into PDF files ("pdf DIR").
+#
 # Checks: three jobs arrive as three PDF files whose names (the job titles) give the sheets in their order;
 # each, rendered, matches the same sheet printed straight to PDF; a queue that refuses jobs and a server
-# without printers end the print with the German error message.
+# without printers end the print with the German error message in the general error report.
 #
-# usage: cups_test.sh PRINT_SHEETS WORK      (exit 77: cannot run here)
+# usage: cups_test.sh FAECHERWAHL_RUN WORK      (exit 77: cannot run here)
 set -u
 
-print_sheets=$1
+runner=$1
 work=$2
 skip=77
+# The pupil's road from the start page to the summary page.
+road=$(dirname "$0")/../summary/scripts/pupil_road.txt
 
 skip_because() {
     echo "SKIPPED: $*"
@@ -26,7 +31,7 @@ fail() {
 [ "$(id -u)" -eq 0 ] || skip_because "the cups-pdf backend runs only under a cupsd started as root"
 [ -x /usr/sbin/cupsd ] || skip_because "no cupsd (package cups)"
 [ -e /usr/lib/cups/backend/cups-pdf ] || skip_because "no cups-pdf backend (package printer-driver-cups-pdf)"
-for tool in lpadmin lpstat cupsreject pdftoppm pdfinfo compare; do
+for tool in lpadmin lpstat cupsreject pdftoppm pdfinfo compare jq; do
     command -v $tool >/dev/null || skip_because "no $tool"
 done
 
@@ -107,9 +112,23 @@ wait_for_jobs() {
     fail "jobs still not completed: $(lpstat -W not-completed -o)"
 }
 
-"$print_sheets" system || fail "printing through the default printer failed"
+# Runs the pupil with the given printer commands and "Drucken"; the events go to the named file. The record
+# is not saved: this test is about the printer.
+print_pupil() { # EVENTS PRINTER_COMMAND...
+    local events=$1
+    shift
+    { printf '%s\n' "clock 2027-06-17 10:15:30" "setting speichern 0" "$@"; cat "$road"; echo "click Form7.Button2"; } |
+        "$runner" - >"$events" 2>>"$work/log/runner_stderr"
+}
+# The general error report of a run, or nothing.
+reported_error() { jq -r 'select(.event == "error-report") | .text' "$1"; }
+
+print_pupil "$work/events.json" "printer system" "pdf $work/direct" || fail "the pupil's run failed"
+[ -z "$(reported_error "$work/events.json")" ] || fail "printing reported: $(reported_error "$work/events.json")"
+[ "$(jq -s -c '[.[] | select(.event == "print") | .title]' "$work/events.json")" = \
+    '["Fächerwahl Blatt 1 von 3","Fächerwahl Blatt 2 von 3","Fächerwahl Blatt 3 von 3"]' ] ||
+    fail "the run did not print the three sheets: $(tail -3 "$work/events.json")"
 wait_for_jobs
-"$print_sheets" pdf "$work/direct" || fail "printing straight to PDF failed"
 
 collect_output() {
     [ -d "$cups_pdf_out" ] || return 0
@@ -160,10 +179,11 @@ done
 
 # A queue that refuses jobs: the print ends with the German message and nothing more arrives.
 cupsreject PDF || fail "cannot make the queue refuse jobs"
-message=$("$print_sheets" system 2>&1)
-status=$?
-echo "refused: exit $status: $message"
-[ $status -eq 2 ] || fail "a refused job was not reported (exit $status)"
+print_pupil "$work/refused.json" "printer system" || fail "the refused run failed"
+message=$(reported_error "$work/refused.json")
+echo "refused: $message"
+[ "$(jq -s '[.[] | select(.event == "print")] | length' "$work/refused.json")" = 0 ] ||
+    fail "a refused job still counts as printed"
 case "$message" in
 *"Der Drucker hat den Druckauftrag „Fächerwahl Blatt 1 von 3“ abgelehnt"*) ;;
 *) fail "unexpected message for a refused job: $message" ;;
@@ -174,10 +194,9 @@ collect_output
 
 # No printer at all: Qt would fall back to a PDF file; we report it instead.
 lpadmin -x PDF || fail "cannot remove the queue"
-message=$("$print_sheets" system 2>&1)
-status=$?
-echo "no printer: exit $status: $message"
-[ $status -eq 2 ] && [ "$(tail -1 <<<"$message")" = "Es ist kein Standarddrucker eingerichtet." ] ||
-    fail "a missing printer was not reported: $message"
+print_pupil "$work/no_printer.json" "printer system" || fail "the run without printer failed"
+message=$(reported_error "$work/no_printer.json")
+echo "no printer: $message"
+[ "$message" = "Es ist kein Standarddrucker eingerichtet." ] || fail "a missing printer was not reported: $message"
 
 echo "PASSED: three sheets through cups-pdf in their order, each like its direct PDF"
