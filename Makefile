@@ -39,3 +39,15 @@ test-sanitize: deps
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+.PHONY: package bench
+
+# The Debian package faecherwahl_<version>_amd64.deb in $(BUILD), made by CPack from the install rules.
+# Installing it is left to the administrator (and to .ci/run through packaging/install-test.sh).
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
+# Benchmarks that print figures: start-up and memory against an empty Qt window, one pupil's road through
+# faecherwahl-run, the walk of faecherwahl-kombinationen, the record stress; then a summary table.
+bench: build
+	@bench/all.sh $(BUILD)

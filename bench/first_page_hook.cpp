@@ -1,0 +1,101 @@
+// Preloaded (LD_PRELOAD) by bench/startup.sh into the program it measures, which stays unchanged and reads
+// no configuration of its own. The hook registers itself to run when the application object is made,
+// waits for the first window to be exposed, lets that window paint (an expose paints synchronously, so a
+// zero timer fires after the first frame), and then writes to the file named by FW_BENCH_REPORT:
+//   first_page_ms  milliseconds from FW_BENCH_T0 (the shell's $EPOCHREALTIME just before exec) to now
+//   peak_kb        VmHWM, the peak resident memory of the process up to now
+// and ends the process at once, so that neither the program's own teardown nor a close handler of its
+// pages can stretch or block the measurement.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// $EPOCHREALTIME is "seconds.microseconds", with the decimal sign of the shell's locale. Parsed by hand
+// because the application object sets the program's locale before this code runs.
+long long microsecondsFromEpochText(const char* text)
+{
+    if (!text)
+        return -1;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(text, &end, 10);
+    long long micros = 0;
+    if (*end == '.' || *end == ',') {
+        int digits = 0;
+        for (const char* p = end + 1; *p >= '0' && *p <= '9' && digits < 6; ++p, ++digits)
+            micros = micros * 10 + (*p - '0');
+        for (; digits < 6; ++digits)
+            micros *= 10;
+    }
+    return seconds * 1000000 + micros;
+}
+
+long long nowMicroseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+long peakResidentKilobytes()
+{
+    long peak = -1;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0)
+                peak = std::strtol(line + 6, nullptr, 10);
+        std::fclose(status);
+    }
+    return peak;
+}
+
+void reportAndEnd()
+{
+    const long long now = nowMicroseconds();
+    const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
+    const long peak = peakResidentKilobytes();
+    const char* path = std::getenv("FW_BENCH_REPORT");
+    FILE* report = path ? std::fopen(path, "w") : stderr;
+    if (report) {
+        std::fprintf(report, "first_page_ms %.3f\npeak_kb %ld\n", start < 0 ? -1.0 : (now - start) / 1000.0, peak);
+        std::fflush(report);
+    }
+    _exit(0);
+}
+
+class FirstExposure final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Expose) {
+            const auto* window = qobject_cast<QWindow*>(watched);
+            // The window's exposed state is set before its expose event is delivered.
+            if (window && window->isExposed()) {
+                m_seen = true;
+                QTimer::singleShot(0, &reportAndEnd);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+void installHook()
+{
+    QCoreApplication::instance()->installEventFilter(new FirstExposure);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installHook)

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get as an administrator does, checks what it put where,
+# and starts the installed /usr/bin/faecherwahl on a private X server until its start page "Fächerwahl1"
+# shows; then ends it. Installs a package on the machine, so it runs in .ci/run (as root), never in
+# make test. A package that was not installed before is removed again at the end.
+#
+#   packaging/install-test.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+apt_get() { DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get "$@"; }
+installed() { dpkg-query -W -f='${Status}' faecherwahl 2>/dev/null | grep -q 'install ok installed'; }
+fail() { echo "install-test: FAIL: $*" >&2; exit 1; }
+
+make package BUILD="$build"
+deb=$(ls -t "$build"/faecherwahl_*_amd64.deb | head -n1)
+echo "install-test: installing $deb"
+
+# Dependencies the package must declare: Debian's Qt 6 runtime and the fonts standing in for Arial.
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 fonts-liberation; do
+  grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
+done
+
+was_installed=false
+installed && was_installed=true
+work=$(mktemp -d)
+xvfb=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+  if [ "$was_installed" = false ] && installed; then
+    apt_get remove -y -qq faecherwahl >/dev/null
+  fi
+}
+trap cleanup EXIT
+
+apt_get install -y -qq "$(realpath "$deb")" >/dev/null
+
+for file in /usr/bin/faecherwahl /usr/share/applications/faecherwahl.desktop \
+    /usr/share/icons/hicolor/scalable/apps/faecherwahl.svg /usr/share/doc/faecherwahl/README.md; do
+  [ -f "$file" ] || fail "$file is not installed"
+done
+desktop=/usr/share/applications/faecherwahl.desktop
+grep -qx 'Name=Fächerwahl' "$desktop" || fail "$desktop has no German name"
+grep -q '^Comment=.' "$desktop" || fail "$desktop has no comment"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+[ "$(command -v "$exec_name")" = /usr/bin/faecherwahl ] || fail "Exec=$exec_name is not /usr/bin/faecherwahl"
+# The installed program must find Debian's Qt, not a library of the build tree.
+if readelf -d /usr/bin/faecherwahl | grep -Eq 'RPATH|RUNPATH'; then
+  fail "/usr/bin/faecherwahl carries a runpath: $(readelf -d /usr/bin/faecherwahl | grep -E 'RPATH|RUNPATH')"
+fi
+if ldd /usr/bin/faecherwahl | grep -q 'not found'; then
+  fail "libraries of /usr/bin/faecherwahl are missing: $(ldd /usr/bin/faecherwahl | grep 'not found')"
+fi
+
+# A private X server on a free display, as an administrator's session would be; the program starts from
+# an empty folder with an empty home, so nothing of the source or build tree can help it.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+# The server announces its number before it accepts every client; wait until it answers.
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+mkdir "$work/home"
+(cd "$work/home" && HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb exec /usr/bin/faecherwahl) \
+  >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=
+for _ in $(seq 150); do
+  window=$(xdotool search --onlyvisible --name "^Fächerwahl1\$" 2>/dev/null | head -n1) && [ -n "$window" ] && break
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "the installed program showed no window Fächerwahl1: $(cat "$work/app.log")"
+mkdir -p "$build/screenshots"
+sleep 0.5
+import -window root "$build/screenshots/installed-start-page.png" 2>/dev/null || true
+
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+echo "install-test: ok: $(basename "$deb") installed, /usr/bin/faecherwahl showed its start page (screenshot in $build/screenshots)"
