@@ -86,15 +86,16 @@ void RadioGroup::setColor(GroupColor color)
 void RadioGroup::applyColor()
 {
     // The group waiting for an answer is white and has a strong frame, so that it is found without
-    // relying on colour alone.
-    if (m_color == GroupColor::White)
-        setStyleSheet(QStringLiteral("fw--RadioGroup { background-color: white; border: 3px solid #000080; "
-                                     "margin-top: 1.2em; } fw--RadioGroup::title { subcontrol-origin: margin; "
-                                     "left: 6px; padding: 0 3px; }"));
-    else
-        setStyleSheet(QStringLiteral("fw--RadioGroup { background-color: palette(button); border: 1px solid gray; "
-                                     "margin-top: 1.2em; } fw--RadioGroup::title { subcontrol-origin: margin; "
-                                     "left: 6px; padding: 0 3px; }"));
+    // relying on colour alone. A style sheet outranks the palette, so the text colour is written into it.
+    const QString text = palette().color(QPalette::WindowText).name();
+    const QString frame = m_color == GroupColor::White
+        ? QStringLiteral("background-color: white; border: 3px solid #000080;")
+        : QStringLiteral("background-color: palette(button); border: 1px solid gray;");
+    m_applyingColor = true;
+    setStyleSheet(QStringLiteral("fw--RadioGroup { %1 color: %2; margin-top: 1.2em; } "
+                                 "fw--RadioGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }")
+                      .arg(frame, text));
+    m_applyingColor = false;
 }
 
 void RadioGroup::rebuild()
@@ -173,6 +174,8 @@ void RadioGroup::changeEvent(QEvent* event)
     QGroupBox::changeEvent(event);
     // A widget with a style sheet does not pass its font and colours on to its children; the items are
     // written in the group's font, as its caption is.
+    if (event->type() == QEvent::PaletteChange && !m_applyingColor)
+        applyColor();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         for (QRadioButton* b : m_buttons) {
             b->setFont(font());

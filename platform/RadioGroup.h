@@ -67,6 +67,7 @@ private:
     std::vector<QRadioButton*> m_buttons;
     QButtonGroup* m_group;
     GroupColor m_color = GroupColor::BtnFace;
+    bool m_applyingColor = false;
     QPointer<QPushButton> m_confirm;
 };
 

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace fw {
@@ -50,7 +51,9 @@ ValueListEditor::ValueListEditor(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // No delayed edit on a click of the selected cell: a click opens the value at once (below).
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+        | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     setItemDelegateForColumn(1, new ValueDelegate(this));
 }
@@ -131,6 +134,15 @@ void ValueListEditor::keyPressEvent(QKeyEvent* event)
     if (!event->text().isEmpty() && event->text().at(0).isPrint())
         emit keyPressed(event->text().at(0));
     QTableWidget::keyPressEvent(event);
+}
+
+void ValueListEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseReleaseEvent(event);
+    // One click on a value opens it for typing, also on the row that is already the current one.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && index.column() == 1 && state() != QAbstractItemView::EditingState)
+        edit(index);
 }
 
 bool ValueListEditor::eventFilter(QObject* watched, QEvent* event)

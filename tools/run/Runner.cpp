@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QRadioButton>
 #include <cstdio>
 #include <unistd.h>
 
@@ -27,6 +28,32 @@ namespace {
 
     bool g_pagesCreated = false;
     bool g_ended = false;
+    bool g_trace = false;
+
+    // With "trace on", where a pupil would click for each command, in window coordinates: what a test
+    // replays with the mouse against the real program in a real window.
+    void emitTarget(const char* command, QWidget* widget, QPoint local, const QJsonObject& extra = {})
+    {
+        if (!g_trace)
+            return;
+        const QPoint p = widget->mapTo(widget->window(), local);
+        QJsonObject event { { "event", "target" }, { "command", command }, { "x", p.x() }, { "y", p.y() },
+            { "window", widget->window()->windowTitle() } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            event[it.key()] = it.value();
+        emitEvent(event);
+    }
+    // A radio item reacts to clicks on its indicator and its text, not on the empty rest of its row.
+    void emitItemTarget(const char* command, RadioGroup* group, int index)
+    {
+        QRadioButton* item = group->itemButton(index);
+        if (item)
+            emitTarget(command, item, QPoint(8, item->height() / 2));
+    }
+    void emitButtonTarget(const char* command, QWidget* button)
+    {
+        emitTarget(command, button, button->rect().center());
+    }
 
     const QStringList kPageNames = { "Form1", "form2", "Form4", "Form5", "Form7" };
 
@@ -88,14 +115,18 @@ namespace {
                 throw ScriptError("usage: screen W H");
             platform::setScreenSizeOverride({ width, height });
         });
+        registerCommand("trace", [](const Command& c) { g_trace = c.text == QLatin1String("on"); });
         registerCommand("select", [](const Command& c) {
             const QString path = c.words().value(0);
-            selectIn(visibleGroup(path), unescape(c.rest(1)));
+            RadioGroup* group = visibleGroup(path);
+            emitItemTarget("select", group, group->indexOf(unescape(c.rest(1))));
+            selectIn(group, unescape(c.rest(1)));
         });
         registerCommand("click", [](const Command& c) {
             auto* button = qobject_cast<QPushButton*>(visibleControl(c.words().value(0)));
             if (!button)
                 throw ScriptError("not a button");
+            emitButtonTarget("click", button);
             button->click();
         });
         registerCommand("pick", [](const Command& c) {
@@ -118,11 +149,13 @@ namespace {
             if (group->indexOf(text) < 0)
                 throw ScriptError(QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
             emitEvent(event);
+            emitItemTarget("select", group, group->indexOf(text));
             selectIn(group, text);
             settle();
             QPushButton* ok = group->confirmButton();
             if (!ok || !ok->isVisible())
                 throw ScriptError("the group's OK? button is not shown");
+            emitButtonTarget("click", ok);
             ok->click();
         });
         registerCommand("dump", [](const Command& c) {
@@ -136,18 +169,31 @@ namespace {
                 throw ScriptError(QStringLiteral("no page %1").arg(name).toStdString());
             emitEvent(dumpPage(page));
         });
+        registerCommand("shot", [](const Command& c) {
+            // A picture of the visible page, as a pupil would see it.
+            for (QWidget* p : pages())
+                if (p->isVisible()) {
+                    if (!p->grab().save(unescape(c.text)))
+                        throw ScriptError("cannot write the picture");
+                    return;
+                }
+            throw ScriptError("no page is visible");
+        });
         registerCommand("type", [](const Command& c) {
             auto* grid = qobject_cast<ValueListEditor*>(visibleControl(c.words().value(0)));
             bool ok = false;
             const int row = c.words().value(1).toInt(&ok);
             if (!grid || !ok || row < 1 || row > grid->dataRowCount())
                 throw ScriptError("usage: type PAGE.GRID ROW TEXT");
+            const QRect cell = grid->visualItemRect(grid->item(row - 1, 1));
+            emitTarget("type", grid->viewport(), cell.center(), { { "text", unescape(c.rest(2)) } });
             grid->setValue(row, unescape(c.rest(2)));
         });
         registerCommand("key", [](const Command& c) {
             auto* grid = qobject_cast<ValueListEditor*>(visibleControl(c.words().value(0)));
             if (!grid || c.words().value(1) != QLatin1String("Enter"))
                 throw ScriptError("usage: key PAGE.GRID Enter");
+            emitTarget("key", grid, grid->rect().center(), { { "key", "Return" } });
             grid->pressKey(QChar(13));
         });
         registerOutputCommands();

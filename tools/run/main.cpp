@@ -15,12 +15,11 @@ namespace {
 // The first "screen W H" of a script, so that the offscreen screen itself has that size.
 QSize scriptScreen(const QStringList& lines)
 {
+    // A "screen" after the first page is a script error anyway, so the first one found is the one.
     for (const QString& line : lines) {
         const QStringList w = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (w.size() == 3 && w[0] == QLatin1String("screen") && w[1].toInt() > 0 && w[2].toInt() > 0)
             return { w[1].toInt(), w[2].toInt() };
-        if (!w.isEmpty() && w[0] != QLatin1String("screen") && !w[0].startsWith(QLatin1String("//")))
-            break;
     }
     return { 1024, 768 };
 }

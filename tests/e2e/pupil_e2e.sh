@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# A pupil's whole road through the real wizard in a real window: Xvfb at the given size, a private print
+# server with a cups-pdf queue as the default printer, the collection file on drive H: (the home directory).
+# The road is a faecherwahl-run script; the runner (with "trace on") tells where a pupil clicks, and this
+# script does it with xdotool, mouse and typing, except on the keyboard page, which it does with keys alone.
+# Ends with: the new line of daten.agn equal to the runner's line for the same pupil (date and time
+# aside), three PDFs of the sheets in their order, and a screenshot of each page.
+#
+# usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR    (exit 77: cannot run here)
+set -u
+app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+for tool in Xvfb xdotool xdpyinfo import jq unshare; do command -v $tool >/dev/null || skip "no $tool"; done
+
+rm -rf "$out"
+mkdir -p "$out"/{home,ref,shots,pdf}
+work=$out
+. "$here/../print/private_cupsd.sh"
+start_private_cupsd "$work/cups" || skip "no private print server here: $cups_skip_reason"
+
+xvfb_pid= app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_private_cupsd
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# The reference: the same pupil through the runner, with the click points of every step.
+: >"$out/ref/daten.agn"
+{
+    echo "screen ${size%x*} ${size#*x}"
+    echo "drive H $out/ref"
+    echo "trace on"
+    grep -v '^screen ' "$script"
+    echo "click Form7.Button2"
+} >"$out/road.run"
+"$runner" "$out/road.run" >"$out/road.jsonl" 2>"$out/runner.err" || fail "the runner did not get through: $(tail -2 "$out/road.jsonl")"
+[ "$(wc -l <"$out/ref/daten.agn")" -eq 1 ] || fail "the runner wrote no record"
+
+# Steps: "target" lines and, for the keyboard page, the picks.
+jq -r --arg kp "$keyboard_page" '
+    if .event == "target" then
+        ["target", .command, .window, (.x|tostring), (.y|tostring), ((.text // "") | @base64)] | @tsv
+    elif .event == "pick" and .page == $kp then
+        . as $p | ["pick", .page, (.items | index($p.picked) | tostring)] | @tsv
+    else empty end' "$out/road.jsonl" >"$out/steps.tsv"
+
+# The real program on a real display.
+exec 3>"$out/display"
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$out/display")"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A German keyboard, as in the school: xdotool then types capital umlauts with Shift, as a pupil does.
+setxkbmap de 2>/dev/null || echo "note: no German keyboard layout (setxkbmap)"
+# Drive H: is the home directory of the account in the account database; the program reads no
+# environment. In a mount namespace of its own, the test's folder stands in for that home directory.
+: >"$out/home/daten.agn"
+account_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+unshare --mount --propagation private true 2>/dev/null || skip "no mount namespace here (needs root)"
+HOME="$out/home" QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 unshare --mount --propagation private \
+    sh -c 'mount --bind "$1" "$2" && exec "$3"' sh "$out/home" "$account_home" "$app" >"$out/app.log" 2>&1 &
+app_pid=$!
+
+window() { # wait until a window of this title is shown; prints its id
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+page_title() {
+    case $1 in Form1) echo "Fächerwahl1" ;; form2) echo "Fächerwahl 2" ;; Form4) echo "Fächerwahl 3" ;;
+        Form5) echo "Fächerwahl 4" ;; Form7) echo "Fächerwahl 5" ;; esac
+}
+shot_of() { # one screenshot per page, the first time it is met
+    local name=$1
+    [ -e "$out/shots/$name.png" ] && return
+    sleep 0.4
+    import -window root "$out/shots/$name.png"
+}
+
+skip_targets=0
+while IFS=$'\t' read -r kind a b c d e; do
+    if [ "$kind" = pick ]; then
+        # The keyboard page: the focus is on the open group's first item; arrow keys select, Tab goes to
+        # the group's "OK?" and Return presses it.
+        window "$(page_title "$a")" >/dev/null || fail "the keyboard page $a is not shown"
+        shot_of "$(page_title "$a")"
+        if [ "$b" -eq 0 ]; then xdotool key space; else for _ in $(seq "$b"); do xdotool key Down; done; fi
+        xdotool key Tab Return
+        sleep 0.2
+        skip_targets=2
+        continue
+    fi
+    # The two clicks of a pick that the keyboard has done already.
+    if [ $skip_targets -gt 0 ]; then skip_targets=$((skip_targets - 1)); continue; fi
+    command=$a title=$b x=$c y=$d text=$(printf '%s' "$e" | base64 -d)
+    id=$(window "$title") || fail "no window \"$title\" for $command at $x,$y"
+    shot_of "$title"
+    case $command in
+        click | select) xdotool mousemove --sync "$x" "$y" click 1 ;;
+        type)
+            xdotool mousemove --sync "$x" "$y" click 1
+            sleep 0.1
+            xdotool type --delay 20 "$text"
+            ;;
+        key) xdotool key Return ;;
+    esac
+    sleep 0.15
+done <"$out/steps.tsv"
+
+# The last step pressed "Drucken": acknowledge every message box of the save, then wait for the prints.
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | head -n1)
+    if [ -n "$box" ]; then
+        shot_of "message"
+        xdotool key --window "$box" Return
+        sleep 0.3
+        continue
+    fi
+    [ "$(ls "$CUPS_PDF_OUT_DIR" 2>/dev/null | wc -l)" -ge 3 ] && break
+    sleep 0.2
+done
+collect_private_pdfs "$out/pdf" 3 || fail "the three sheets did not arrive: $(ls "$out/pdf")"
+shot_of "after-printing"
+
+# The record: one new line, equal to the runner's apart from the date and time.
+[ "$(wc -l <"$out/home/daten.agn")" -eq 1 ] || fail "daten.agn holds $(wc -l <"$out/home/daten.agn") lines"
+cut -d'#' -f3- "$out/home/daten.agn" >"$out/real.line"
+cut -d'#' -f3- "$out/ref/daten.agn" >"$out/ref.line"
+cmp -s "$out/real.line" "$out/ref.line" || fail "the record differs from the runner's:
+$(od -c "$out/real.line" | head -5)
+$(od -c "$out/ref.line" | head -5)"
+ls "$out/pdf"
+echo "ok: record line equal, $(ls "$out/pdf" | wc -l) sheets, screenshots in $out/shots"
