@@ -20,10 +20,10 @@ work=$out
 . "$here/../print/private_cupsd.sh"
 start_private_cupsd "$work/cups" || skip "no private print server here: $cups_skip_reason"
 
-xvfb_pid= app_pid=
+app_pid=
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_private_xvfb
     stop_private_cupsd
     wait 2>/dev/null
 }
@@ -50,12 +50,8 @@ jq -r --arg kp "$keyboard_page" '
     else empty end' "$out/road.jsonl" >"$out/steps.tsv"
 
 # The real program on a real display.
-exec 3>"$out/display"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$out/display")"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+. "$here/../lib/xvfb.sh"
+start_private_xvfb "$size" "$out/x" || fail "Xvfb did not start: $(cat "$out/x/xvfb.log")"
 # A German keyboard, as in the school: xdotool then types capital umlauts with Shift, as a pupil does.
 setxkbmap de 2>/dev/null || echo "note: no German keyboard layout (setxkbmap)"
 # Drive H: is the home directory of the account in the account database; the program reads no
@@ -67,14 +63,6 @@ HOME="$out/home" QT_QPA_PLATFORM=xcb LC_ALL=de_DE.UTF-8 unshare --mount --propag
     sh -c 'mount --bind "$1" "$2" && exec "$3"' sh "$out/home" "$account_home" "$app" >"$out/app.log" 2>&1 &
 app_pid=$!
 
-window() { # wait until a window of this title is shown; prints its id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 page_title() {
     case $1 in Form1) echo "Fächerwahl1" ;; form2) echo "Fächerwahl 2" ;; Form4) echo "Fächerwahl 3" ;;
         Form5) echo "Fächerwahl 4" ;; Form7) echo "Fächerwahl 5" ;; esac
@@ -91,7 +79,7 @@ while IFS=$'\t' read -r kind a b c d e; do
     if [ "$kind" = pick ]; then
         # The keyboard page: the focus is on the open group's first item; arrow keys select, Tab goes to
         # the group's "OK?" and Return presses it.
-        window "$(page_title "$a")" >/dev/null || fail "the keyboard page $a is not shown"
+        wait_window "$(page_title "$a")" >/dev/null || fail "the keyboard page $a is not shown"
         shot_of "$(page_title "$a")"
         if [ "$b" -eq 0 ]; then xdotool key space; else for _ in $(seq "$b"); do xdotool key Down; done; fi
         xdotool key Tab Return
@@ -102,7 +90,7 @@ while IFS=$'\t' read -r kind a b c d e; do
     # The two clicks of a pick that the keyboard has done already.
     if [ $skip_targets -gt 0 ]; then skip_targets=$((skip_targets - 1)); continue; fi
     command=$a title=$b x=$c y=$d text=$(printf '%s' "$e" | base64 -d)
-    id=$(window "$title") || fail "no window \"$title\" for $command at $x,$y"
+    id=$(wait_window "$title") || fail "no window \"$title\" for $command at $x,$y"
     shot_of "$title"
     case $command in
         click | select) xdotool mousemove --sync "$x" "$y" click 1 ;;
