@@ -73,7 +73,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # The server announces its number before it accepts every client; wait until it answers.
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-mkdir "$work/home"
+mkdir -m 700 "$work/home"
 (cd "$work/home" && HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb exec /usr/bin/faecherwahl) \
   >"$work/app.log" 2>&1 &
 app_pid=$!
