@@ -28,88 +28,22 @@ fail() {
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || skip_because "the cups-pdf backend runs only under a cupsd started as root"
-[ -x /usr/sbin/cupsd ] || skip_because "no cupsd (package cups)"
-[ -e /usr/lib/cups/backend/cups-pdf ] || skip_because "no cups-pdf backend (package printer-driver-cups-pdf)"
-for tool in lpadmin lpstat cupsreject pdftoppm pdfinfo compare jq; do
+for tool in cupsreject pdftoppm pdfinfo compare jq; do
     command -v $tool >/dev/null || skip_because "no $tool"
 done
 
-rm -rf "$work"
-mkdir -p "$work"/{conf/ppd,spool,cache,state,log,tmp,out,direct,png,home}
-socket=$work/cups.sock
-# The filters run as the user lp: they reach the spool through these folders and write into tmp.
-chmod 755 "$work"
-chgrp lp "$work/tmp" && chmod 1770 "$work/tmp"
-
-cat >"$work/conf/cupsd.conf" <<EOF
-Listen $socket
-LogLevel info
-Browsing No
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-  </Limit>
-</Policy>
-EOF
-cat >"$work/conf/cups-files.conf" <<EOF
-ServerRoot $work/conf
-RequestRoot $work/spool
-TempDir $work/tmp
-CacheDir $work/cache
-StateDir $work/state
-AccessLog $work/log/access_log
-ErrorLog $work/log/error_log
-PageLog $work/log/page_log
-SystemGroup root
-Printcap $work/state/printcap
-EOF
-# cups-pdf reads only the machine's /etc/cups/cups-pdf.conf and writes into its "Out" folder, by default
-# ~/PDF of the user who printed. Files from this run are told apart by time and moved into WORK.
-out_setting=$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
-out_setting=${out_setting:-'${HOME}/PDF'}
-cups_pdf_out=${out_setting//'${HOME}'/$(getent passwd "$(id -un)" | cut -d: -f6)}
-touch "$work/started"
-
-/usr/sbin/cupsd -f -c "$work/conf/cupsd.conf" -s "$work/conf/cups-files.conf" &
-cupsd_pid=$!
-stop_cupsd() {
-    kill "$cupsd_pid" 2>/dev/null
-    wait "$cupsd_pid" 2>/dev/null
-}
-trap stop_cupsd EXIT
-
-export CUPS_SERVER=$socket
+. "$(dirname "$0")/private_cupsd.sh"
+trap stop_private_cupsd EXIT
+start_private_cupsd "$work/cups" || skip_because "$cups_skip_reason"
+mkdir -p "$work"/{out,direct,png,home,log}
+[ "$(lpstat -d)" = "system default destination: PDF" ] || fail "default destination: $(lpstat -d)"
 # No lpoptions of the account may choose another default printer.
 export HOME=$work/home
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 50); do
-    [ -S "$socket" ] && lpstat -r >/dev/null 2>&1 && break
-    kill -0 "$cupsd_pid" 2>/dev/null || fail "cupsd did not start: $(tail -5 "$work/log/error_log" 2>/dev/null)"
-    sleep 0.2
-done
-lpstat -r | grep -q 'is running' || fail "cupsd does not answer on $socket"
-
-lpadmin -p PDF -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o TitlePref=1 || fail "cannot add the queue"
-lpadmin -d PDF || fail "cannot make the queue the default"
-[ "$(lpstat -d)" = "system default destination: PDF" ] || fail "default destination: $(lpstat -d)"
 
 wait_for_jobs() {
-    for _ in $(seq 240); do
-        [ -z "$(lpstat -W not-completed -o 2>/dev/null)" ] && return 0
-        # A filter failure stops the queue, and its jobs would wait for ever.
-        lpstat -p PDF 2>/dev/null | grep -q disabled &&
-            fail "the queue stopped: $(lpstat -l -p PDF | tr -s ' \n' ' ')"
-        sleep 0.5
-    done
-    fail "jobs still not completed: $(lpstat -W not-completed -o)"
+    wait_private_jobs || fail "the jobs did not complete: $(lpstat -l -p PDF | tr -s ' \n' ' ')"
 }
 
 # Runs the pupil with the given printer commands and "Drucken"; the events go to the named file. The record
@@ -130,15 +64,11 @@ print_pupil "$work/events.json" "printer system" "pdf $work/direct" || fail "the
     fail "the run did not print the three sheets: $(tail -3 "$work/events.json")"
 wait_for_jobs
 
-collect_output() {
-    [ -d "$cups_pdf_out" ] || return 0
-    find "$cups_pdf_out" -maxdepth 1 -name '*-job_*.pdf' -newer "$work/started" -exec mv -t "$work/out" {} +
-}
-collect_output
+collect_private_pdfs "$work/out" 3
 # cups-pdf names a file "<job title>-job_<job id>.pdf", blanks turned into "_"; the job ids of this private
 # server give the order of printing.
 mapfile -t files < <(cd "$work/out" && ls -- *.pdf 2>/dev/null | sed 's/.*-job_\([0-9]*\)\.pdf$/\1 &/' | sort -n | cut -d' ' -f2-)
-[ ${#files[@]} -eq 3 ] || fail "expected 3 PDF files, found ${#files[@]}: ${files[*]-} ($(tail -5 "$work/log/error_log"))"
+[ ${#files[@]} -eq 3 ] || fail "expected 3 PDF files, found ${#files[@]}: ${files[*]-} ($(tail -5 "$work/cups/log/error_log"))"
 
 render() { # PDF PNG
     pdftoppm -q -r 100 -gray -singlefile -png "$1" "${2%.png}" || fail "cannot render $1"
@@ -189,7 +119,7 @@ case "$message" in
 *) fail "unexpected message for a refused job: $message" ;;
 esac
 wait_for_jobs
-collect_output
+move_private_pdfs "$work/out"
 [ "$(ls "$work/out" | wc -l)" -eq 3 ] || fail "a refused print still produced files"
 
 # No printer at all: Qt would fall back to a PDF file; we report it instead.

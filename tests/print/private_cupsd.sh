@@ -4,7 +4,8 @@
 #
 #   start_private_cupsd WORK   -> 0 when running (CUPS_SERVER exported); 1 with cups_skip_reason set
 #   wait_private_jobs          -> 0 when no job is left; 1 when the queue stopped or time ran out
-#   collect_private_pdfs DEST N -> moves this server's output into DEST, named by job order; 0 when N arrived
+#   move_private_pdfs DEST     -> moves what this server's queue has written so far into DEST
+#   collect_private_pdfs DEST N -> waits until N files of this server are in DEST (0), or gives up (1)
 #   stop_private_cupsd
 
 cups_skip_reason=
@@ -83,12 +84,16 @@ wait_private_jobs() {
     return 1
 }
 
+move_private_pdfs() {
+    [ -d "$CUPS_PDF_OUT_DIR" ] || return 0
+    find "$CUPS_PDF_OUT_DIR" -maxdepth 1 -name '*-job_*.pdf' -newer "$private_cupsd_work/started" -exec mv -t "$1" {} +
+}
+
 collect_private_pdfs() {
     local dest=$1 want=$2
     for _ in $(seq 120); do
         wait_private_jobs
-        [ -d "$CUPS_PDF_OUT_DIR" ] &&
-            find "$CUPS_PDF_OUT_DIR" -maxdepth 1 -name '*-job_*.pdf' -newer "$private_cupsd_work/started" -exec mv -t "$dest" {} +
+        move_private_pdfs "$dest"
         [ "$(ls "$dest" | wc -l)" -ge "$want" ] && return 0
         sleep 0.5
     done
