@@ -3,9 +3,11 @@
 // is taken in year 12 only and who has an additional subject, so that every conditional line is printed.
 #include "app/PupilRecord.h"
 #include "output/sheet.h"
+#include "tests/output/pupil_fixture.h"
 
 namespace fw::testing {
 
+// A made-up subject of the given Kind, in the next free entry: for the lines that depend on Kind alone.
 inline int addSubject(PupilRecord& record, const QString& name, std::uint8_t kind = 0)
 {
     const int index = ++record.SubjectCount;
@@ -15,28 +17,16 @@ inline int addSubject(PupilRecord& record, const QString& name, std::uint8_t kin
 
 inline PupilRecord samplePupil()
 {
-    PupilRecord r;
-    r.SchoolInClass10 = 1;
-    r.RepeatedYear = 1;
-    r.CurrentClass = 2;
-    r.LanguageSequence = 2;
+    fw::test::Pupil p(2);
+    p.advanced({ "Mathematik", "Physik", "Englisch" })
+        .basic({ "Deutsch", "Französisch", "Biologie", "Geschichte", "Evangelische Religion", "Sport", "Erdkunde",
+            "Bildende Kunst", "Informatik" })
+        .career(1, 1, 2, 1, 1, 17)
+        .oralExams(QStringLiteral("Deutsch, Französisch, Geschichte"), QStringLiteral("Biologie, Erdkunde, Sport"),
+            QStringLiteral("Biologie, Geschichte"), NoOralExamSubject);
+    PupilRecord& r = p.record;
     r.ConfessionText = QStringLiteral("evangelisch");
     r.SexText = QStringLiteral("männlich");
-    r.CombinationNumber = 17;
-    r.AdvancedSubjects = { 0, std::uint8_t(addSubject(r, QStringLiteral("Mathematik"))),
-        std::uint8_t(addSubject(r, QStringLiteral("Physik"))),
-        std::uint8_t(addSubject(r, QStringLiteral("Englisch"))) };
-    const char* basics[]
-        = { "Deutsch", "Französisch", "Biologie", "Geschichte", "Evangelische Religion", "Sport", "Erdkunde" };
-    for (int k = 1; k <= 7; ++k)
-        r.BasicSubjects[std::size_t(k)] = std::uint8_t(addSubject(r, QString::fromUtf8(basics[k - 1])));
-    r.BasicSubjects[8] = std::uint8_t(addSubject(r, QStringLiteral("Bildende Kunst"), 6));
-    r.BasicSubjects[9] = std::uint8_t(addSubject(r, QStringLiteral("Informatik")));
-    r.BasicCount = 9;
-    r.OralExamNw4 = QStringLiteral("Deutsch, Französisch, Geschichte");
-    r.OralExamNw5 = QStringLiteral("Biologie, Erdkunde, Sport");
-    r.OralExamSp4 = QStringLiteral("Biologie, Geschichte");
-    r.OralExamSp5 = NoOralExamSubject;
     r.WeeklyHours = 32;
     r.WeeklyHours12 = 35;
     return r;
