@@ -41,8 +41,14 @@ void destroyPages()
     Pupil = PupilRecord {};
 }
 
-PersonalData personalData() { return form2->personalData(); }
+PersonalData personalData()
+{
+    return form2->personalData();
+}
 
-RunSettings runSettings() { return Form1->runSettings(); }
+RunSettings runSettings()
+{
+    return Form1->runSettings();
+}
 
 } // namespace fw

@@ -5,7 +5,6 @@
 #include "platform/Controls.h"
 #include "ui_Unit1.h"
 
-
 TForm1::TForm1(QWidget* parent)
     : fw::Page(parent)
     , m_ui(std::make_unique<Ui::TForm1>())
@@ -19,7 +18,8 @@ TForm1::TForm1(QWidget* parent)
         QStringLiteral("2. Trotz intensiver Tests kann es (wie jedes andere Programm) Fehler enthalten. Gültig sind "),
         QStringLiteral("die in der \"Landesverordnung über die gymnasiale Oberstufe\" genannten Fächerkombinationen. "),
         QString(),
-    }.join(QLatin1Char('\n')));
+    }
+                                  .join(QLatin1Char('\n')));
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     FormCreate();
@@ -39,8 +39,13 @@ fw::RunSettings TForm1::runSettings() const
 }
 
 // "Ende": closing the main window ends the program.
-void TForm1::Button1Click() { close(); }
+void TForm1::Button1Click()
+{
+    close();
+}
 
 // "Seite vor"
-void TForm1::Button2Click() { handOverTo(form2); }
-
+void TForm1::Button2Click()
+{
+    handOverTo(form2);
+}

@@ -62,7 +62,10 @@ TForm5::TForm5(QWidget* parent)
 
 TForm5::~TForm5() = default;
 
-void TForm5::FormCreate() { applyScreenScaling(); }
+void TForm5::FormCreate()
+{
+    applyScreenScaling();
+}
 
 void TForm5::FormActivate()
 {
@@ -82,7 +85,10 @@ void TForm5::ConfirmClick(int group)
     showModel();
 }
 
-void TForm5::Button2Click() { handOverTo(Form7); }
+void TForm5::Button2Click()
+{
+    handOverTo(Form7);
+}
 
 void TForm5::showModel()
 {

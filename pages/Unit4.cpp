@@ -121,7 +121,10 @@ void TForm4::FormCreate()
     m_ui->RadioGroup1->focusItems();
 }
 
-void TForm4::RadioGroup1Click() { m_ui->Button1->setVisible(true); }
+void TForm4::RadioGroup1Click()
+{
+    m_ui->Button1->setVisible(true);
+}
 
 void TForm4::Button1Click()
 {
@@ -134,7 +137,10 @@ void TForm4::Button1Click()
     m_ui->RadioGroup2->focusItems();
 }
 
-void TForm4::RadioGroup2Click() { m_ui->Button2->setVisible(true); }
+void TForm4::RadioGroup2Click()
+{
+    m_ui->Button2->setVisible(true);
+}
 
 void TForm4::Button2Click()
 {
@@ -147,7 +153,10 @@ void TForm4::Button2Click()
     m_ui->RadioGroup4->focusItems();
 }
 
-void TForm4::RadioGroup4Click() { m_ui->Button6->setVisible(true); }
+void TForm4::RadioGroup4Click()
+{
+    m_ui->Button6->setVisible(true);
+}
 
 void TForm4::Button6Click()
 {

@@ -15,9 +15,15 @@ namespace {
     HaltHook g_haltHook;
     std::function<void()> g_endHook;
 
-    QWidget* dialogParent() { return QApplication::activeWindow(); }
+    QWidget* dialogParent()
+    {
+        return QApplication::activeWindow();
+    }
 
-    int scaled(int value, int num, int den) { return int(qint64(value) * num / den); }
+    int scaled(int value, int num, int den)
+    {
+        return int(qint64(value) * num / den);
+    }
 } // namespace
 
 QSize screenSize()
@@ -29,12 +35,27 @@ QSize screenSize()
     return { 1024, 768 };
 }
 
-void setScreenSizeOverride(QSize size) { g_screenOverride = size; }
+void setScreenSizeOverride(QSize size)
+{
+    g_screenOverride = size;
+}
 
-void setMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
-void setErrorReportHook(MessageHook hook) { g_errorHook = std::move(hook); }
-void setHaltHook(HaltHook hook) { g_haltHook = std::move(hook); }
-void setEndProgramHook(std::function<void()> hook) { g_endHook = std::move(hook); }
+void setMessageHook(MessageHook hook)
+{
+    g_messageHook = std::move(hook);
+}
+void setErrorReportHook(MessageHook hook)
+{
+    g_errorHook = std::move(hook);
+}
+void setHaltHook(HaltHook hook)
+{
+    g_haltHook = std::move(hook);
+}
+void setEndProgramHook(std::function<void()> hook)
+{
+    g_endHook = std::move(hook);
+}
 
 void endProgram()
 {
@@ -60,7 +81,8 @@ void reportError(const QString& text)
         g_errorHook(text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
     box.exec();
 }
 

@@ -19,8 +19,8 @@ namespace {
             , m_grid(grid)
         {
         }
-        QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-            const QModelIndex& index) const override
+        QWidget* createEditor(
+            QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
         {
             QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
             editor->installEventFilter(m_grid);
@@ -31,7 +31,10 @@ namespace {
         ValueListEditor* m_grid;
     };
 
-    bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+    bool isEnter(const QKeyEvent* e)
+    {
+        return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    }
 } // namespace
 
 ValueListEditor::ValueListEditor(QWidget* parent)

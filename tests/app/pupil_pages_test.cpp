@@ -162,7 +162,8 @@ TEST_F(PupilPages, Paragraph9StaysVisibleOnceShownAndTheLastOkMovesOn)
         lines << b.text();
     ASSERT_EQ(lines.size(), 21);
     EXPECT_EQ(lines[0], "§ 9 Landesverordnung der gymnasialen Oberstufe");
-    EXPECT_EQ(lines[16], "Fremdsprache (am TBG Latein) als Grundfach belegen und bis zum Ende der Qualifikationsphase ");
+    EXPECT_EQ(
+        lines[16], "Fremdsprache (am TBG Latein) als Grundfach belegen und bis zum Ende der Qualifikationsphase ");
     EXPECT_EQ(lines[20], "angerechnet werden.");
     ui->RadioGroup3->userSelect(2);
     EXPECT_FALSE(ui->Memo1->isHidden());

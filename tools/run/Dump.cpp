@@ -16,8 +16,14 @@
 namespace fw::run {
 
 namespace {
-    QJsonArray geometry(const QRect& r) { return { r.x(), r.y(), r.width(), r.height() }; }
-    QJsonArray strings(const QStringList& list) { return QJsonArray::fromStringList(list); }
+    QJsonArray geometry(const QRect& r)
+    {
+        return { r.x(), r.y(), r.width(), r.height() };
+    }
+    QJsonArray strings(const QStringList& list)
+    {
+        return QJsonArray::fromStringList(list);
+    }
     template <typename Set> QJsonArray members(Set set, int bits)
     {
         QJsonArray result;

@@ -73,7 +73,9 @@ namespace {
             auto* page = static_cast<Page*>(w);
             const QString name = page->objectName();
             QObject::connect(page, &Page::pageShown, [name] { emitEvent({ { "event", "shown" }, { "page", name } }); });
-            QObject::connect(page, &Page::pageHidden, [name] { emitEvent({ { "event", "hidden" }, { "page", name } }); });
+            QObject::connect(page, &Page::pageHidden, [name] {
+                emitEvent({ { "event", "hidden" }, { "page", name } });
+            });
         }
         Form1->showPage();
         settle();
@@ -99,7 +101,8 @@ namespace {
     {
         const int index = group->indexOf(text);
         if (index < 0)
-            throw ScriptError(QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
+            throw ScriptError(
+                QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
         group->userSelect(index);
     }
 
@@ -145,9 +148,11 @@ namespace {
                 throw ScriptError(QStringLiteral("%1 option groups are open, not one").arg(open.size()).toStdString());
             RadioGroup* group = open.first();
             QJsonObject event { { "event", "pick" }, { "page", page->objectName() }, { "control", group->objectName() },
-                { "caption", group->title() }, { "items", QJsonArray::fromStringList(group->items()) }, { "picked", text } };
+                { "caption", group->title() }, { "items", QJsonArray::fromStringList(group->items()) },
+                { "picked", text } };
             if (group->indexOf(text) < 0)
-                throw ScriptError(QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
+                throw ScriptError(
+                    QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
             emitEvent(event);
             emitItemTarget("select", group, group->indexOf(text));
             selectIn(group, text);
@@ -200,7 +205,10 @@ namespace {
     }
 } // namespace
 
-QStringList Command::words() const { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList Command::words() const
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 QString Command::rest(int skipWords) const
 {
@@ -215,7 +223,10 @@ QString Command::rest(int skipWords) const
     return text.mid(pos);
 }
 
-void registerCommand(const QString& name, Handler handler) { commands()[name] = std::move(handler); }
+void registerCommand(const QString& name, Handler handler)
+{
+    commands()[name] = std::move(handler);
+}
 
 void emitEvent(const QJsonObject& event)
 {
@@ -300,8 +311,9 @@ int runScript(const QStringList& lines)
 {
     registerBuiltins();
     platform::setMessageHook([](const QString& text) { emitEvent({ { "event", "message" }, { "text", text } }); });
-    platform::setErrorReportHook(
-        [](const QString& text) { emitEvent({ { "event", "error-report" }, { "text", text } }); });
+    platform::setErrorReportHook([](const QString& text) {
+        emitEvent({ { "event", "error-report" }, { "text", text } });
+    });
     platform::setHaltHook([] { endRun("halt"); });
     platform::setEndProgramHook([] { g_ended = true; });
 
@@ -325,7 +337,8 @@ int runScript(const QStringList& lines)
             it->second(command);
             settle();
         } catch (const ScriptError& error) {
-            emitEvent({ { "event", "script-error" }, { "line", command.line }, { "text", QString::fromUtf8(error.what()) } });
+            emitEvent(
+                { { "event", "script-error" }, { "line", command.line }, { "text", QString::fromUtf8(error.what()) } });
             return 2;
         } catch (const std::exception& error) {
             // A handler's error outside the event loop goes to the general error report, as in the wizard.
