@@ -3,8 +3,9 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# The collection file on drive H:, which off Windows is the home directory of the account.
-DATA_FILE ?= $(HOME)/daten.agn
+# The collection file on drive H:, which off Windows is the home directory of the account (as the
+# account database has it, which is where the wizard looks).
+DATA_FILE ?= $(shell getent passwd $$(id -u) | cut -d: -f6)/daten.agn
 
 .PHONY: deps build run test test-sanitize clean
 
