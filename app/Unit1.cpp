@@ -20,6 +20,9 @@ TForm1::TForm1(QWidget* parent)
         QString(),
     }
                                   .join(QLatin1Char('\n')));
+    // The keyboard starts on "Seite vor"; Tab leaves the notes instead of typing into them.
+    m_ui->Memo1->setTabChangesFocus(true);
+    m_ui->Button2->setFocus();
     connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     FormCreate();

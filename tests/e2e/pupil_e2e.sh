@@ -6,6 +6,9 @@
 # Ends with: the new line of daten.agn equal to the runner's line for the same pupil (date and time
 # aside), three PDFs of the sheets in their order, and a screenshot of each page.
 #
+# With KEYBOARD_PAGE "all" the whole road is done by keyboard alone, from SCRIPT's .keys file: lines
+# "wait TITLE", "keys KEY...", "type TEXT"; "//" starts a comment.
+#
 # usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR    (exit 77: cannot run here)
 set -u
 app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
@@ -74,35 +77,51 @@ shot_of() { # one screenshot per page, the first time it is met
     import -window root "$out/shots/$name.png"
 }
 
-skip_targets=0
-while IFS=$'\t' read -r kind a b c d e; do
-    if [ "$kind" = pick ]; then
-        # The keyboard page: the focus is on the open group's first item; arrow keys select, Tab goes to
-        # the group's "OK?" and Return presses it.
-        wait_window "$(page_title "$a")" >/dev/null || fail "the keyboard page $a is not shown"
-        shot_of "$(page_title "$a")"
-        if [ "$b" -eq 0 ]; then xdotool key space; else for _ in $(seq "$b"); do xdotool key Down; done; fi
-        xdotool key Tab Return
-        sleep 0.2
-        skip_targets=2
-        continue
-    fi
-    # The two clicks of a pick that the keyboard has done already.
-    if [ $skip_targets -gt 0 ]; then skip_targets=$((skip_targets - 1)); continue; fi
-    command=$a title=$b x=$c y=$d text=$(printf '%s' "$e" | base64 -d)
-    id=$(wait_window "$title") || fail "no window \"$title\" for $command at $x,$y"
-    shot_of "$title"
-    case $command in
-        click | select) xdotool mousemove --sync "$x" "$y" click 1 ;;
-        type)
-            xdotool mousemove --sync "$x" "$y" click 1
-            sleep 0.1
-            xdotool type --delay 20 "$text"
+if [ "$keyboard_page" = all ]; then
+    while IFS= read -r line; do
+        case $line in
+        '' | //*) ;;
+        "wait "*)
+            wait_window "${line#wait }" >/dev/null || fail "the window \"${line#wait }\" is not shown"
+            shot_of "${line#wait }"
             ;;
-        key) xdotool key Return ;;
-    esac
-    sleep 0.15
-done <"$out/steps.tsv"
+        "keys "*) for key in ${line#keys }; do xdotool key "$key"; sleep 0.08; done ;;
+        "type "*) xdotool type --delay 60 "${line#type }" ;;
+        *) fail "a line the keyboard road does not know: $line" ;;
+        esac
+        sleep 0.1
+    done <"${script%.run}.keys"
+else
+    skip_targets=0
+    while IFS=$'\t' read -r kind a b c d e; do
+        if [ "$kind" = pick ]; then
+            # The keyboard page: the focus is on the open group's first item; arrow keys select, Tab goes to
+            # the group's "OK?" and Return presses it.
+            wait_window "$(page_title "$a")" >/dev/null || fail "the keyboard page $a is not shown"
+            shot_of "$(page_title "$a")"
+            if [ "$b" -eq 0 ]; then xdotool key space; else for _ in $(seq "$b"); do xdotool key Down; done; fi
+            xdotool key Tab Return
+            sleep 0.2
+            skip_targets=2
+            continue
+        fi
+        # The two clicks of a pick that the keyboard has done already.
+        if [ $skip_targets -gt 0 ]; then skip_targets=$((skip_targets - 1)); continue; fi
+        command=$a title=$b x=$c y=$d text=$(printf '%s' "$e" | base64 -d)
+        id=$(wait_window "$title") || fail "no window \"$title\" for $command at $x,$y"
+        shot_of "$title"
+        case $command in
+            click | select) xdotool mousemove --sync "$x" "$y" click 1 ;;
+            type)
+                xdotool mousemove --sync "$x" "$y" click 1
+                sleep 0.1
+                xdotool type --delay 60 "$text"
+                ;;
+            key) xdotool key Return ;;
+        esac
+        sleep 0.15
+    done <"$out/steps.tsv"
+fi
 
 # The last step pressed "Drucken": acknowledge every message box of the save, then wait for the prints.
 for _ in $(seq 50); do
@@ -110,7 +129,11 @@ for _ in $(seq 50); do
     if [ -n "$box" ]; then
         shot_of "message"
         xdotool key --window "$box" Return
-        sleep 0.3
+        # One key per box: a second one would reach the page, where "Ende" has the focus now.
+        for _ in $(seq 50); do
+            xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | grep -qx "$box" || break
+            sleep 0.1
+        done
         continue
     fi
     [ "$(ls "$CUPS_PDF_OUT_DIR" 2>/dev/null | wc -l)" -ge 3 ] && break
@@ -118,6 +141,7 @@ for _ in $(seq 50); do
 done
 collect_private_pdfs "$out/pdf" 3 || fail "the three sheets did not arrive: $(ls "$out/pdf")"
 shot_of "after-printing"
+kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid"; fail "the wizard is gone after printing (exit status $?); it should wait on its summary page"; }
 
 # The record: one new line, equal to the runner's apart from the date and time.
 [ "$(wc -l <"$out/home/daten.agn")" -eq 1 ] || fail "daten.agn holds $(wc -l <"$out/home/daten.agn") lines"
