@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+. tests/lib/xvfb.sh
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -30,11 +31,10 @@ done
 was_installed=false
 installed && was_installed=true
 work=$(mktemp -d)
-xvfb=
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  stop_private_xvfb
   wait 2>/dev/null
   rm -rf "$work"
   if [ "$was_installed" = false ] && installed; then
@@ -64,26 +64,14 @@ fi
 
 # A private X server on a free display, as an administrator's session would be; the program starts from
 # an empty folder with an empty home, so nothing of the source or build tree can help it.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-# The server announces its number before it accepts every client; wait until it answers.
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_private_xvfb 1024x768 "$work/x" || fail "Xvfb did not start: $(cat "$work/x/xvfb.log")"
 
 mkdir -m 700 "$work/home"
 (cd "$work/home" && HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb exec /usr/bin/faecherwahl) \
   >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=
-for _ in $(seq 150); do
-  window=$(xdotool search --onlyvisible --name "^Fächerwahl1\$" 2>/dev/null | head -n1) && [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
+window=$(wait_window "Fächerwahl1") || window=
 [ -n "$window" ] || fail "the installed program showed no window Fächerwahl1: $(cat "$work/app.log")"
 mkdir -p "$build/screenshots"
 sleep 0.5
