@@ -54,6 +54,34 @@ struct TSubjectEntry {
     bool operator==(const TSubjectEntry&) const = default;
 };
 
+// Codes of TSubjectEntry::Kind.
+namespace Kind {
+    enum : std::uint8_t {
+        Sport = 0,
+        ContinuedLanguage = 1, // first or second foreign language, learned from class 5 or 6
+        ThirdLanguage = 2, // foreign language begun in class 9
+        NaturalScience = 3,
+        SocialScience = 4,
+        Religion = 5, // religion or ethics
+        Arts = 6,
+        German = 7,
+        Mathematics = 8,
+        Informatics = 9,
+        Spanish = 10, // begun in the upper level
+        Latin5 = 11, // "Latein (5-stündig)", begun in the upper level
+    };
+}
+
+// Codes of TSubjectEntry::Area.
+namespace Area {
+    enum : std::uint8_t { None = 0, LanguagesArts = 1, SocialSciences = 2, MathsSciences = 3 };
+}
+
+// Codes of TSubjectEntry::Usage.
+namespace Usage {
+    enum : std::uint8_t { BasicOnly = 0, AdvancedOnly = 1, Both = 2 };
+}
+
 constexpr int SubjectTableSize = 26; // entries 0..25; entry 0 is never filled
 constexpr int OfferedNamesSize = 26; // positions 1..25 are used
 inline const QString NoOralExamSubject = QStringLiteral(" - - - - ");
@@ -98,6 +126,20 @@ struct PupilRecord {
     const TSubjectEntry& basic(int position) const { return subject(BasicSubjects[std::size_t(position)]); }
     const TSubjectEntry& advanced(int position) const { return subject(AdvancedSubjects[std::size_t(position)]); }
 };
+
+// The index of the additional voluntary subject, 0 for none. After an arts subject as seventh basic
+// subject, position 8 holds it; otherwise position 8 holds the arts subject of year 12 and position 9 it.
+inline int additionalSubjectIndex(const PupilRecord& record)
+{
+    const int eighth = record.BasicSubjects[8];
+    const int ninth = record.BasicSubjects[9];
+    const bool eighthIsArts = record.subject(eighth).Kind == Kind::Arts;
+    if (eighth != 0 && !eighthIsArts)
+        return eighth;
+    if (ninth != 0 && eighthIsArts)
+        return ninth;
+    return 0;
+}
 
 // What the personal-data page holds in its controls and other pages read there.
 struct PersonalData {

@@ -10,34 +10,6 @@
 
 namespace fw {
 
-// Codes of TSubjectEntry::Kind.
-namespace Kind {
-    enum : std::uint8_t {
-        Sport = 0,
-        ContinuedLanguage = 1, // first or second foreign language, learned from class 5 or 6
-        ThirdLanguage = 2, // foreign language begun in class 9
-        NaturalScience = 3,
-        SocialScience = 4,
-        Religion = 5, // religion or ethics
-        Arts = 6,
-        German = 7,
-        Mathematics = 8,
-        Informatics = 9,
-        Spanish = 10, // begun in the upper level
-        Latin5 = 11, // "Latein (5-stündig)", begun in the upper level
-    };
-}
-
-// Codes of TSubjectEntry::Area.
-namespace Area {
-    enum : std::uint8_t { None = 0, LanguagesArts = 1, SocialSciences = 2, MathsSciences = 3 };
-}
-
-// Codes of TSubjectEntry::Usage.
-namespace Usage {
-    enum : std::uint8_t { BasicOnly = 0, AdvancedOnly = 1, Both = 2 };
-}
-
 // Iterates the members of an IndexSet32 in ascending order: for (int i : ascending(set)).
 class AscendingMembers {
 public:

@@ -1,7 +1,5 @@
 #include "output/record.h"
 
-#include "output/summary.h"
-
 #include <QHash>
 
 namespace fw {
@@ -175,8 +173,6 @@ QByteArray additionalSubjectCode(const QString& name, int languageSequence)
 }
 
 namespace {
-    constexpr std::uint8_t ArtsKind = 6;
-
     // A coded field of the school career: the code's text padded, or nothing for a code outside the table.
     QByteArray codedField(int code, std::initializer_list<const char*> texts, int width)
     {
@@ -226,7 +222,7 @@ QByteArray recordLine(const PupilRecord& record, const PersonalData& personal, c
         line += basicSubjectCode(record.basic(position).Name, record.LanguageSequence);
 
     // Only a pupil without an arts subject among the seven has one in year 12, at position 8.
-    if (record.basic(7).Kind != ArtsKind) {
+    if (record.basic(7).Kind != Kind::Arts) {
         const QString& yearTwelve = record.basic(8).Name;
         if (yearTwelve == QStringLiteral("Bildende Kunst"))
             line += "#bkP";

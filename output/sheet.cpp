@@ -4,8 +4,6 @@ namespace fw {
 
 namespace {
 
-    constexpr int ArtsKind = 6; // Bildende Kunst, Musik
-
     // The school career codes are the selected item plus 1; the school-career page lets the pupil go on
     // only with all four inside their tables, so a code outside prints as nothing.
     QString pick(int code, std::initializer_list<const char*> texts)
@@ -96,17 +94,15 @@ namespace {
 
         // Position 8 is either an arts subject taken in year 12 only (then the additional subject is in 9)
         // or, after an arts subject in position 7, the additional subject itself.
-        const bool artsIn12 = r.basic(8).Kind == ArtsKind;
+        const bool artsIn12 = r.basic(8).Kind == Kind::Arts;
         int lastLine = 7;
         if (artsIn12) {
             w.text(300, -1675, 60, QStringLiteral("in 12: ") + r.basic(8).Name);
             lastLine = 8;
         }
-        const bool additionalIn8 = r.BasicSubjects[8] != 0 && !artsIn12;
-        const bool additionalIn9 = r.BasicSubjects[9] != 0 && artsIn12;
-        if (additionalIn8 || additionalIn9) {
+        if (const int additional = additionalSubjectIndex(r); additional != 0) {
             w.text(200, basicTop - 75 * lastLine - 110, 60, QStringLiteral("freiwilliges Grundfach:"));
-            w.text(300, basicTop - 75 * lastLine - 190, 60, r.basic(additionalIn8 ? 8 : 9).Name);
+            w.text(300, basicTop - 75 * lastLine - 190, 60, r.subject(additional).Name);
         }
 
         w.text(200, -2020, 40, weeklyHoursLine(r));

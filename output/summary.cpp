@@ -3,8 +3,6 @@
 namespace fw {
 
 namespace {
-    constexpr std::uint8_t ArtsKind = 6;
-
     const QString YearTwelveLabel = QStringLiteral("in Jahrgangsstufe 12....");
     const QString AdditionalLabel = QStringLiteral("freiwill. Grundfach.....");
 
@@ -84,18 +82,6 @@ QString summaryLanguageSequenceText(int languageSequence)
     return fromTable(languageSequence, { "F, E ", "F, E, L ", "L, E ", "L, E, F ", "E, F ", "E " });
 }
 
-int additionalSubjectIndex(const PupilRecord& record)
-{
-    const int eighth = record.BasicSubjects[8];
-    const int ninth = record.BasicSubjects[9];
-    const bool eighthIsArts = record.subject(eighth).Kind == ArtsKind;
-    if (eighth != 0 && !eighthIsArts)
-        return eighth;
-    if (ninth != 0 && eighthIsArts)
-        return ninth;
-    return 0;
-}
-
 QStringList BereiteMemo(const QStringList& memoLines, const PupilRecord& record, const PersonalData& personal)
 {
     const QStringList labels = summaryTemplate();
@@ -126,7 +112,7 @@ QStringList BereiteMemo(const QStringList& memoLines, const PupilRecord& record,
     lines[24] = labels[24] + record.basic(7).Name;
 
     // Only a pupil without an arts subject among the seven has one in year 12, at position 8.
-    if (record.basic(7).Kind != ArtsKind)
+    if (record.basic(7).Kind != Kind::Arts)
         lines.append(YearTwelveLabel + record.basic(8).Name);
     if (const int additional = additionalSubjectIndex(record); additional != 0)
         lines.append(AdditionalLabel + record.subject(additional).Name);

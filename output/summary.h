@@ -20,11 +20,6 @@ QString summarySchoolText(int schoolInClass10); // 1 "TBG" ... 5 "Reg.schule"
 QString summaryClassText(int currentClass); // 1 "10a" ... 5 "??"
 QString summaryLanguageSequenceText(int languageSequence); // 1 "F, E " ... 6 "E "
 
-// The SubjectTable index of the voluntary additional subject, 0 for none. An arts subject as seventh basic
-// subject leaves position 8 of BasicSubjects to the additional subject; otherwise position 8 holds the
-// arts subject of year 12 and position 9 the additional one.
-int additionalSubjectIndex(const PupilRecord& record);
-
 // Rebuilds the summary from the text box's current lines and returns the new lines. Lines 1 to 24 are cut
 // back to their labels and line 25 is replaced; lines an earlier run added after line 25 stay as empty
 // lines, and the new extra lines follow them.

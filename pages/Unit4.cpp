@@ -66,6 +66,25 @@ const QStringList kParagraph9 = {
     QStringLiteral("angerechnet werden."),
 };
 
+// The confirmed answer, as the selected item's index plus 1; its group stays as an empty grey frame with its
+// caption, and its "OK?" goes.
+int takeAnswer(fw::RadioGroup* group, QPushButton* ok)
+{
+    const int answer = group->itemIndex() + 1;
+    group->setColor(fw::GroupColor::BtnFace);
+    group->clearItems();
+    ok->setVisible(false);
+    return answer;
+}
+
+// The next question: shown, white, and the keyboard in it.
+void openQuestion(fw::RadioGroup* group)
+{
+    group->setVisible(true);
+    group->setColor(fw::GroupColor::White);
+    group->focusItems();
+}
+
 void fill(fw::RadioGroup* group, const QStringList& items)
 {
     group->setItemIndex(-1);
@@ -128,13 +147,8 @@ void TForm4::RadioGroup1Click()
 
 void TForm4::Button1Click()
 {
-    fw::Pupil.SchoolInClass10 = m_ui->RadioGroup1->itemIndex() + 1;
-    m_ui->RadioGroup2->setVisible(true);
-    m_ui->RadioGroup2->setColor(fw::GroupColor::White);
-    m_ui->RadioGroup1->setColor(fw::GroupColor::BtnFace);
-    m_ui->RadioGroup1->clearItems();
-    m_ui->Button1->setVisible(false);
-    m_ui->RadioGroup2->focusItems();
+    fw::Pupil.SchoolInClass10 = takeAnswer(m_ui->RadioGroup1, m_ui->Button1);
+    openQuestion(m_ui->RadioGroup2);
 }
 
 void TForm4::RadioGroup2Click()
@@ -144,13 +158,8 @@ void TForm4::RadioGroup2Click()
 
 void TForm4::Button2Click()
 {
-    fw::Pupil.RepeatedYear = m_ui->RadioGroup2->itemIndex() + 1;
-    m_ui->RadioGroup4->setVisible(true);
-    m_ui->RadioGroup4->setColor(fw::GroupColor::White);
-    m_ui->RadioGroup2->clearItems();
-    m_ui->RadioGroup2->setColor(fw::GroupColor::BtnFace);
-    m_ui->Button2->setVisible(false);
-    m_ui->RadioGroup4->focusItems();
+    fw::Pupil.RepeatedYear = takeAnswer(m_ui->RadioGroup2, m_ui->Button2);
+    openQuestion(m_ui->RadioGroup4);
 }
 
 void TForm4::RadioGroup4Click()
@@ -160,13 +169,8 @@ void TForm4::RadioGroup4Click()
 
 void TForm4::Button6Click()
 {
-    fw::Pupil.CurrentClass = m_ui->RadioGroup4->itemIndex() + 1;
-    m_ui->RadioGroup3->setVisible(true);
-    m_ui->RadioGroup3->setColor(fw::GroupColor::White);
-    m_ui->RadioGroup4->clearItems();
-    m_ui->RadioGroup4->setColor(fw::GroupColor::BtnFace);
-    m_ui->Button6->setVisible(false);
-    m_ui->RadioGroup3->focusItems();
+    fw::Pupil.CurrentClass = takeAnswer(m_ui->RadioGroup4, m_ui->Button6);
+    openQuestion(m_ui->RadioGroup3);
 }
 
 void TForm4::RadioGroup3Click()
@@ -179,10 +183,7 @@ void TForm4::RadioGroup3Click()
 
 void TForm4::Button3Click()
 {
-    fw::Pupil.LanguageSequence = m_ui->RadioGroup3->itemIndex() + 1;
-    m_ui->RadioGroup3->clearItems();
-    m_ui->RadioGroup3->setColor(fw::GroupColor::BtnFace);
-    m_ui->Button3->setVisible(false);
+    fw::Pupil.LanguageSequence = takeAnswer(m_ui->RadioGroup3, m_ui->Button3);
     Button5Click();
     m_ui->Button5->setVisible(true);
 }

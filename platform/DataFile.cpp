@@ -100,11 +100,6 @@ QString localPath(const QString& drivePath)
 #endif
 }
 
-DataFileError::DataFileError(const QString& message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 DataFile::DataFile(const QString& drivePath)
     : m_drivePath(drivePath)
 {

@@ -14,9 +14,9 @@
 // Drive letters: on Windows a path such as "H:\daten.agn" is used as it stands. Elsewhere "H:" is the home
 // directory of the account that runs the program and "C:" the root of the file system; tests and tools map
 // a letter to a folder of their own.
+#include "platform/UserError.h"
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 
 namespace fw::platform {
 
@@ -31,10 +31,9 @@ QString localPath(const QString& drivePath);
 
 // An error while writing to an open data file. The message is German and complete; it is meant for the
 // program's general error report.
-class DataFileError : public std::runtime_error {
+class DataFileError : public UserError {
 public:
-    explicit DataFileError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 class DataFile {

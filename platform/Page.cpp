@@ -82,7 +82,8 @@ void Page::runPendingActivation()
 void Page::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
-    if (event->isAccepted() && m_endsProgramOnClose)
+    // Whichever page the user closes by its frame, the program ends: no process is left without a window.
+    if (event->isAccepted())
         platform::endProgram();
 }
 

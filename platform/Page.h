@@ -22,10 +22,6 @@ public:
     void applyScreenScaling();
     bool isScaled() const { return m_scaled; }
 
-    // A page other than the main window ends the program when the user closes it by its frame, so that
-    // no process is left running without a window.
-    void setEndsProgramOnClose(bool ends) { m_endsProgramOnClose = ends; }
-
 signals:
     void pageShown();
     void pageHidden();
@@ -44,7 +40,6 @@ private:
 
     bool m_activationPending = false;
     bool m_scaled = false;
-    bool m_endsProgramOnClose = true;
 };
 
 } // namespace fw

@@ -65,25 +65,27 @@ void endProgram()
         QCoreApplication::quit();
 }
 
+namespace {
+    // A modal box, or the hook that tests and the script runner put in its place.
+    void showBox(const MessageHook& hook, QMessageBox::Icon icon, const QString& text)
+    {
+        if (hook) {
+            hook(text);
+            return;
+        }
+        QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
+        box.exec();
+    }
+} // namespace
+
 void showMessage(const QString& text)
 {
-    if (g_messageHook) {
-        g_messageHook(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
-    box.exec();
+    showBox(g_messageHook, QMessageBox::NoIcon, text);
 }
 
 void reportError(const QString& text)
 {
-    if (g_errorHook) {
-        g_errorHook(text);
-        return;
-    }
-    QMessageBox box(
-        QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
-    box.exec();
+    showBox(g_errorHook, QMessageBox::Critical, text);
 }
 
 void halt()

@@ -59,11 +59,6 @@ namespace {
 
 } // namespace
 
-PrintError::PrintError(const QString& message)
-    : std::runtime_error(message.toUtf8().toStdString())
-{
-}
-
 PainterPrintBackend::~PainterPrintBackend()
 {
     if (m_painter.isActive())

@@ -2,22 +2,21 @@
 // The printer surface: a sheet's draw operations (output/sheet.h) become one print job. The wizard prints
 // on the system's default printer; tests and faecherwahl-run put a PDF folder or a recorder in its place.
 #include "output/sheet.h"
+#include "platform/UserError.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QString>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace fw::platform {
 
 // A printer or print job failure, with a German message for the general error report (what() is UTF-8).
-class PrintError : public std::runtime_error {
+class PrintError : public UserError {
 public:
-    explicit PrintError(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using UserError::UserError;
 };
 
 class PrintBackend {

@@ -1,5 +1,6 @@
 // The personal-data page and the school-career page, through their controls.
 #include "app/Pages.h"
+#include "choice/Unit5.h"
 #include "pages/Unit2.h"
 #include "pages/Unit4.h"
 #include "platform/Controls.h"
@@ -170,7 +171,7 @@ TEST_F(PupilPages, Paragraph9StaysVisibleOnceShownAndTheLastOkMovesOn)
     ui->Button3->click();
     EXPECT_EQ(fw::Pupil.LanguageSequence, 3);
     EXPECT_TRUE(Form4->isHidden());
-    EXPECT_TRUE(reinterpret_cast<QWidget*>(Form5)->isVisible());
+    EXPECT_TRUE(Form5->isVisible());
     EXPECT_TRUE(messages.isEmpty());
 }
 

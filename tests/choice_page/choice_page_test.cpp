@@ -2,6 +2,7 @@
 // core's state that the controls show.
 #include "app/Pages.h"
 #include "choice/Unit5.h"
+#include "output/Unit7.h"
 #include "pages/Unit2.h"
 #include "platform/Platform.h"
 #include "platform/RadioGroup.h"
@@ -109,7 +110,7 @@ TEST_F(ChoicePage, CompleteChoiceShowsResultsAndLeadsOn)
         EXPECT_TRUE(Form5->findChild<fw::RadioGroup*>(QStringLiteral("RadioGroup%1").arg(g))->isHidden()) << g;
     ui->Button2->click();
     EXPECT_TRUE(Form5->isHidden());
-    EXPECT_TRUE(reinterpret_cast<QWidget*>(Form7)->isVisible());
+    EXPECT_TRUE(Form7->isVisible());
 }
 
 TEST_F(ChoicePage, SecondActivationLeavesNoLeftovers)

@@ -2,6 +2,10 @@
 
 #include "app/Pages.h"
 #include "app/Unit1.h"
+#include "choice/Unit5.h"
+#include "output/Unit7.h"
+#include "pages/Unit2.h"
+#include "pages/Unit4.h"
 #include "platform/Page.h"
 #include "platform/Platform.h"
 #include "platform/RadioGroup.h"
@@ -55,12 +59,18 @@ namespace {
         emitTarget(command, button, button->rect().center());
     }
 
-    const QStringList kPageNames = { "Form1", "form2", "Form4", "Form5", "Form7" };
-
-    QList<QWidget*> pages()
+    QList<Page*> pages()
     {
-        return { reinterpret_cast<QWidget*>(Form1), reinterpret_cast<QWidget*>(form2),
-            reinterpret_cast<QWidget*>(Form4), reinterpret_cast<QWidget*>(Form5), reinterpret_cast<QWidget*>(Form7) };
+        return { Form1, form2, Form4, Form5, Form7 };
+    }
+
+    // The page a pupil sees now; exactly one is visible while the program runs.
+    Page* visiblePage()
+    {
+        for (Page* p : pages())
+            if (p->isVisible())
+                return p;
+        throw ScriptError("no page is visible");
     }
 
     void ensurePages()
@@ -69,8 +79,7 @@ namespace {
             return;
         g_pagesCreated = true;
         createPages();
-        for (QWidget* w : pages()) {
-            auto* page = static_cast<Page*>(w);
+        for (Page* page : pages()) {
             const QString name = page->objectName();
             QObject::connect(page, &Page::pageShown, [name] { emitEvent({ { "event", "shown" }, { "page", name } }); });
             QObject::connect(page, &Page::pageHidden, [name] {
@@ -134,12 +143,7 @@ namespace {
         });
         registerCommand("pick", [](const Command& c) {
             const QString text = unescape(c.text);
-            QWidget* page = nullptr;
-            for (QWidget* p : pages())
-                if (p->isVisible())
-                    page = p;
-            if (!page)
-                throw ScriptError("no page is visible");
+            Page* page = visiblePage();
             QList<RadioGroup*> open;
             for (RadioGroup* g : page->findChildren<RadioGroup*>())
                 if (g->isVisible() && g->count() > 0)
@@ -176,13 +180,8 @@ namespace {
         });
         registerCommand("shot", [](const Command& c) {
             // A picture of the visible page, as a pupil would see it.
-            for (QWidget* p : pages())
-                if (p->isVisible()) {
-                    if (!p->grab().save(unescape(c.text)))
-                        throw ScriptError("cannot write the picture");
-                    return;
-                }
-            throw ScriptError("no page is visible");
+            if (!visiblePage()->grab().save(unescape(c.text)))
+                throw ScriptError("cannot write the picture");
         });
         registerCommand("type", [](const Command& c) {
             auto* grid = qobject_cast<ValueListEditor*>(visibleControl(c.words().value(0)));
