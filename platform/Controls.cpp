@@ -57,10 +57,15 @@ void setFontColor(QWidget* control, const QColor& color)
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     control->setPalette(palette);
+    // An option group draws with a style sheet, which outranks the palette.
+    if (auto* group = qobject_cast<RadioGroup*>(control))
+        group->setTextColor(color);
 }
 
 QColor fontColor(const QWidget* control)
 {
+    if (auto* group = qobject_cast<const RadioGroup*>(control))
+        return group->textColor();
     if (qobject_cast<const QAbstractButton*>(control))
         return control->palette().color(QPalette::ButtonText);
     return control->palette().color(QPalette::WindowText);

@@ -83,11 +83,26 @@ void RadioGroup::setColor(GroupColor color)
     applyColor();
 }
 
+void RadioGroup::setTextColor(const QColor& color)
+{
+    m_textColor = color;
+    applyColor();
+}
+
+QColor RadioGroup::textColor() const
+{
+    // A style sheet cuts the group off from the palette it would inherit, so the page's colour is read
+    // from the page itself.
+    if (m_textColor.isValid())
+        return m_textColor;
+    return (parentWidget() ? parentWidget() : this)->palette().color(QPalette::WindowText);
+}
+
 void RadioGroup::applyColor()
 {
     // The group waiting for an answer is white and has a strong frame, so that it is found without
     // relying on colour alone. A style sheet outranks the palette, so the text colour is written into it.
-    const QString text = palette().color(QPalette::WindowText).name();
+    const QString text = textColor().name();
     const QString frame = m_color == GroupColor::White
         ? QStringLiteral("background-color: white; border: 3px solid #000080;")
         : QStringLiteral("background-color: palette(button); border: 1px solid gray;");
@@ -95,7 +110,19 @@ void RadioGroup::applyColor()
     setStyleSheet(QStringLiteral("fw--RadioGroup { %1 color: %2; margin-top: 1.2em; } "
                                  "fw--RadioGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }")
                       .arg(frame, text));
+    for (QRadioButton* b : m_buttons)
+        styleItem(b);
     m_applyingColor = false;
+}
+
+void RadioGroup::styleItem(QRadioButton* item) const
+{
+    // Items are written in the group's font and colour, as its caption is.
+    item->setFont(font());
+    QPalette palette = item->palette();
+    palette.setColor(QPalette::WindowText, textColor());
+    palette.setColor(QPalette::ButtonText, textColor());
+    item->setPalette(palette);
 }
 
 void RadioGroup::rebuild()
@@ -111,8 +138,7 @@ void RadioGroup::rebuild()
     for (int i = 0; i < count(); ++i) {
         auto* b = new QRadioButton(m_items[i], this);
         b->setAccessibleName(m_items[i]);
-        b->setFont(font());
-        b->setPalette(palette());
+        styleItem(b);
         b->installEventFilter(this);
         b->setAccessibleDescription(title());
         m_group->addButton(b, i);
@@ -140,6 +166,13 @@ void RadioGroup::layoutItems()
     const int itemHeight = std::max(1, std::min(step, line + 6));
     for (std::size_t i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setGeometry(left, top + int(i) * step + (step - itemHeight) / 2, width() - left - 6, itemHeight);
+}
+
+void RadioGroup::showEvent(QShowEvent* event)
+{
+    // The page's colours are set after its controls are made; take them up before the group is seen.
+    applyColor();
+    QGroupBox::showEvent(event);
 }
 
 bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
@@ -174,13 +207,11 @@ void RadioGroup::changeEvent(QEvent* event)
     QGroupBox::changeEvent(event);
     // A widget with a style sheet does not pass its font and colours on to its children; the items are
     // written in the group's font, as its caption is.
-    if (event->type() == QEvent::PaletteChange && !m_applyingColor)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !m_applyingColor)
         applyColor();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
-        for (QRadioButton* b : m_buttons) {
-            b->setFont(font());
-            b->setPalette(palette());
-        }
+        for (QRadioButton* b : m_buttons)
+            styleItem(b);
         layoutItems();
     }
 }

@@ -36,6 +36,10 @@ public:
     GroupColor color() const { return m_color; }
     void setColor(GroupColor color);
     bool isWhite() const { return m_color == GroupColor::White; }
+
+    // The colour of caption and items: one of the group's own, else the text colour of its page.
+    void setTextColor(const QColor& color);
+    QColor textColor() const;
     void setWhite(bool white) { setColor(white ? GroupColor::White : GroupColor::BtnFace); }
 
     // Selects an item as the user does (the click signal fires); false when there is no such item.
@@ -55,6 +59,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -62,12 +67,14 @@ private:
     void rebuild();
     void layoutItems();
     void applyColor();
+    void styleItem(QRadioButton* item) const;
 
     QStringList m_items;
     std::vector<QRadioButton*> m_buttons;
     QButtonGroup* m_group;
     GroupColor m_color = GroupColor::BtnFace;
     bool m_applyingColor = false;
+    QColor m_textColor;
     QPointer<QPushButton> m_confirm;
 };
 

@@ -11,6 +11,15 @@
 #
 # usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR    (exit 77: cannot run here)
 set -u
+# xdotool can drop a typed key when the machine is busy (seen about once in fifteen runs under load); the
+# road is then driven once more. A fault of the program fails both times.
+if [ -z "${FW_E2E_ATTEMPT:-}" ]; then
+    FW_E2E_ATTEMPT=1 "$0" "$@" && exit 0
+    status=$?
+    [ $status -eq 77 ] && exit 77
+    echo "first attempt failed (exit status $status); driving the road once more"
+    FW_E2E_ATTEMPT=2 exec "$0" "$@"
+fi
 app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
