@@ -64,7 +64,7 @@ fi
 
 # A private X server on a free display, as an administrator's session would be; the program starts from
 # an empty folder with an empty home, so nothing of the source or build tree can help it.
-start_private_xvfb 1024x768 "$work/x" || fail "Xvfb did not start: $(cat "$work/x/xvfb.log")"
+start_private_xvfb 1024x768 "$work/x" || fail "Xvfb did not start: $(xvfb_report)"
 
 mkdir -m 700 "$work/home"
 (cd "$work/home" && HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb exec /usr/bin/faecherwahl) \
@@ -72,7 +72,7 @@ mkdir -m 700 "$work/home"
 app_pid=$!
 
 window=$(wait_window "Fächerwahl1") || window=
-[ -n "$window" ] || fail "the installed program showed no window Fächerwahl1: $(cat "$work/app.log")"
+[ -n "$window" ] || fail "the installed program showed no window Fächerwahl1: $(cat "$work/app.log"); $(xvfb_report)"
 mkdir -p "$build/screenshots"
 sleep 0.5
 import -window root "$build/screenshots/installed-start-page.png" 2>/dev/null || true

@@ -4,7 +4,7 @@
 set -u
 app=$1
 shots=$2
-for tool in Xvfb xdotool xdpyinfo import; do
+for tool in Xvfb xauth xdotool xdpyinfo import; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"; exit 77
   fi
@@ -15,12 +15,12 @@ work=$(mktemp -d)
 app_pid=
 cleanup() { kill "$app_pid" 2>/dev/null; stop_private_xvfb; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-start_private_xvfb 1024x768 "$work" || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+start_private_xvfb 1024x768 "$work" || { echo "FAIL: Xvfb did not start"; xvfb_report; exit 1; }
 export HOME="$work" QT_QPA_PLATFORM=xcb
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-start=$(wait_window "Fächerwahl1") || { echo "FAIL: no window Fächerwahl1"; cat "$work/app.log"; exit 1; }
+start=$(wait_window "Fächerwahl1") || { echo "FAIL: no window Fächerwahl1"; cat "$work/app.log"; xvfb_report; exit 1; }
 sleep 0.5
 import -window root "$shots/start-page.png"
 # "Seite vor" lies at 752..912 x 560..601 on a 1024 x 768 screen.

@@ -24,7 +24,7 @@ app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
-for tool in Xvfb xdotool xdpyinfo import jq unshare; do command -v $tool >/dev/null || skip "no $tool"; done
+for tool in Xvfb xauth xdotool xdpyinfo import jq unshare; do command -v $tool >/dev/null || skip "no $tool"; done
 
 rm -rf "$out"
 mkdir -p "$out"/{home,ref,shots,pdf}
@@ -63,7 +63,7 @@ jq -r --arg kp "$keyboard_page" '
 
 # The real program on a real display.
 . "$here/../lib/xvfb.sh"
-start_private_xvfb "$size" "$out/x" || fail "Xvfb did not start: $(cat "$out/x/xvfb.log")"
+start_private_xvfb "$size" "$out/x" || fail "Xvfb did not start: $(xvfb_report)"
 # A German keyboard, as in the school: xdotool then types capital umlauts with Shift, as a pupil does.
 setxkbmap de 2>/dev/null || echo "note: no German keyboard layout (setxkbmap)"
 # Drive H: is the home directory of the account in the account database; the program reads no
@@ -117,7 +117,7 @@ else
         # The two clicks of a pick that the keyboard has done already.
         if [ $skip_targets -gt 0 ]; then skip_targets=$((skip_targets - 1)); continue; fi
         command=$a title=$b x=$c y=$d text=$(printf '%s' "$e" | base64 -d)
-        id=$(wait_window "$title") || fail "no window \"$title\" for $command at $x,$y"
+        id=$(wait_window "$title") || fail "no window \"$title\" for $command at $x,$y; $(xvfb_report)"
         shot_of "$title"
         case $command in
             click | select) xdotool mousemove --sync "$x" "$y" click 1 ;;

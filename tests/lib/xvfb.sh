@@ -1,40 +1,46 @@
-# A private X server for tests, to be sourced. It takes a free display number (-displayfd) and listens on
-# no network port; the machine's own display is never used. Auto-repeat is off: on a busy machine the
-# time between xdotool's press and release can exceed the repeat delay, and a repeated Return would press
-# the next focused button as well.
+# A private X server for tests, to be sourced. It listens on no network port and admits only clients that
+# hold its own cookie, as xvfb-run does; the machine's own display is never used. The display number is
+# taken at random from a range far above the ones desktops and xvfb-run use: where the abstract socket
+# namespace is shared with other containers, a low number such as :0 may already answer for a foreign
+# server, and a client would reach that one instead of ours. With the cookie, such a server refuses us
+# and the next number is tried.
+# Auto-repeat is off: on a busy machine the time between xdotool's press and release can exceed the repeat
+# delay, and a repeated Return would press the next focused button as well. No reset when the last client
+# leaves, so that the check below leaving does not race the program's first connection.
 #
-#   start_private_xvfb WxH DIR  -> 0 when it answers (DISPLAY exported, xvfb_pid set); 1 otherwise
+#   start_private_xvfb WxH DIR  -> 0 when it answers (DISPLAY and XAUTHORITY exported, xvfb_pid set);
+#                                  1 otherwise
 #   stop_private_xvfb
+#   xvfb_report                 -> what is known of the server, for a failure message
 
 xvfb_pid=
+xvfb_dir=
 
 start_private_xvfb() {
     local size=$1 dir=$2 attempt display
     mkdir -p "$dir"
-    # -displayfd takes a free number. Where it cannot (a server of another test that started at the same
-    # moment holds the socket), a number of our own is taken from a range that nothing else here uses.
-    for attempt in 1 2 3 4 5 6; do
+    xvfb_dir=$dir
+    export XAUTHORITY="$dir/Xauthority"
+    for attempt in 1 2 3 4 5 6 7 8; do
+        display=$((200 + RANDOM % 700))
+        # Another test's server (its lock or socket) on the same number: take another.
+        if [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; then continue; fi
+        rm -f "$XAUTHORITY"
+        xauth -q -f "$XAUTHORITY" add ":$display" . "$(mcookie)" 2>/dev/null || return 1
+        # Given a number and -displayfd, the server writes the number there once it listens on all its
+        # sockets; a server that cannot (the number answers elsewhere) exits instead.
         : >"$dir/display"
-        if [ "$attempt" -le 2 ]; then
-            Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -r 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-        else
-            display=$((100 + RANDOM % 800))
-            [ -e "/tmp/.X11-unix/X$display" ] && continue
-            echo "$display" >"$dir/display"
-            Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -r >"$dir/xvfb.log" 2>&1 &
-        fi
+        Xvfb ":$display" -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset -r -auth "$XAUTHORITY" \
+            3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
         xvfb_pid=$!
-        for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
-        sleep 0.2
-        if [ -s "$dir/display" ] && kill -0 "$xvfb_pid" 2>/dev/null && ! grep -q 'already running' "$dir/xvfb.log"; then
-            export DISPLAY=":$(head -n1 "$dir/display")"
-            # The server announces its number before it accepts every client; wait until it answers.
-            for _ in $(seq 100); do
-                kill -0 "$xvfb_pid" 2>/dev/null || break
-                xdpyinfo >/dev/null 2>&1 && return 0
-                sleep 0.1
-            done
-        fi
+        export DISPLAY=":$display"
+        for _ in $(seq 100); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            if [ -s "$dir/display" ] && xdpyinfo >/dev/null 2>&1; then
+                return 0
+            fi
+            sleep 0.1
+        done
         stop_private_xvfb
     done
     return 1
@@ -45,6 +51,13 @@ stop_private_xvfb() {
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=
+}
+
+xvfb_report() {
+    local state=gone
+    [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null && state=running
+    echo "X server ${DISPLAY:-?} ($state); its log:"
+    [ -n "$xvfb_dir" ] && cat "$xvfb_dir/xvfb.log" 2>/dev/null
 }
 
 # Waits until a window of exactly this title is shown; prints its id.
