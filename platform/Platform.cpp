@@ -1,8 +1,10 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTableView>
 #include <QWidget>
 #include <cstdlib>
 
@@ -114,17 +116,38 @@ void scaleContents(QWidget* page, int num, int den)
             font.setPointSizeF(font.pointSizeF() * num / den);
         w->setFont(font);
     };
+    // Controls with a font of their own first: once the page's font has changed, a control that set only,
+    // say, bold reports the page's new size as its own and would be scaled a second time.
+    const QList<QWidget*> controls = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : controls) {
+        if (!w->isWindow() && w->testAttribute(Qt::WA_SetFont) && (w->font().resolveMask() & QFont::SizeResolved))
+            scaleFont(w);
+    }
     // The page's own font is what controls without a font of their own inherit.
     scaleFont(page);
-    for (QObject* child : page->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->isWindow())
+    for (QWidget* w : controls) {
+        if (w->isWindow())
             continue;
         const QRect g = w->geometry();
         w->setGeometry(scaled(g.x(), num, den), scaled(g.y(), num, den), scaled(g.width(), num, den),
             scaled(g.height(), num, den));
-        if (w->testAttribute(Qt::WA_SetFont) && (w->font().resolveMask() & QFont::SizeResolved))
-            scaleFont(w);
+        // A grid's columns and rows are sizes inside it: they shrink and grow with it, rounded down so
+        // that every key and every row still fits where the unscaled grid held them.
+        if (auto* grid = qobject_cast<QTableView*>(w)) {
+            for (QHeaderView* header : { grid->horizontalHeader(), grid->verticalHeader() }) {
+                // Setting the default size resizes every section to it, so the sizes are taken first.
+                QList<int> sizes;
+                for (int i = 0; i < header->count(); ++i)
+                    sizes << header->sectionSize(i);
+                header->setMinimumSectionSize(1);
+                header->setDefaultSectionSize(scaled(header->defaultSectionSize(), num, den));
+                for (int i = 0; i < header->count(); ++i)
+                    header->resizeSection(i, scaled(sizes[i], num, den));
+            }
+            QHeaderView* top = grid->horizontalHeader();
+            if (top->minimumHeight() == top->maximumHeight())
+                top->setFixedHeight(scaled(top->maximumHeight(), num, den));
+        }
     }
 }
 

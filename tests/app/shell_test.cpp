@@ -3,9 +3,11 @@
 #include "app/Unit1.h"
 #include "pages/Unit2.h"
 #include "platform/Platform.h"
+#include "platform/ValueListEditor.h"
 #include "ui_Unit1.h"
 #include "ui_Unit2.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -90,6 +92,33 @@ TEST_F(Shell, LargerScreenScalesControlsByTheWidthRatio)
     EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 61);
     EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(940, 700, 200, 51));
     EXPECT_EQ(form2->ui()->RadioGroup2->font().pixelSize(), 20);
+}
+
+// The personal-data grid has a font that sets only bold and sizes of its own inside: on a narrow screen
+// the ten keys and their values must still all be in view, and on a wide one the font must not grow twice.
+TEST_F(Shell, GridScalesOnceAndKeepsEveryKeyInView)
+{
+    for (const QSize screen : { QSize(800, 768), QSize(1280, 1024) }) {
+        SCOPED_TRACE(screen.width());
+        create(screen);
+        fw::ValueListEditor* grid = form2->ui()->ValueListEditor1;
+        EXPECT_EQ(grid->font().pixelSize(), form2->font().pixelSize());
+        EXPECT_TRUE(grid->font().bold());
+        const int frame = 2 * grid->frameWidth();
+        int width = frame;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            width += grid->columnWidth(column);
+        int height = frame + grid->horizontalHeader()->maximumHeight();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            height += grid->rowHeight(row);
+        EXPECT_EQ(grid->rowCount(), 10);
+        EXPECT_LE(width, grid->width());
+        EXPECT_LE(height, grid->height());
+        // Still in the proportions of the reference screen, not merely squeezed in.
+        EXPECT_NEAR(grid->columnWidth(0), 500 * screen.width() / 1024, 1);
+        EXPECT_NEAR(grid->rowHeight(0), 25 * screen.width() / 1024, 1);
+        TearDown();
+    }
 }
 
 TEST_F(Shell, LowScreenKeepsControlSizes)
