@@ -9,7 +9,7 @@
 # The build dir must hold tests/output/record_file_helper (cmake --build <dir> --target record_file_helper).
 set -euo pipefail
 
-build=${1:-build-output}
+build=${1:-build}
 processes=${2:-16}
 saves=${3:-50}
 helper=$build/tests/output/record_file_helper
