@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # faecherwahl-run scripts that save to a drive: each gets a folder of its own under WORK, mapped as H:,
 # in which the script's "@DIR@" stands for that folder and "@ROAD@" for the pupil's road to the summary
-# page. The events are checked with NAME.expect (jq expressions over all events, as in tests/app), the
-# data file and the PDF files here.
+# page (tests/lib/expect.sh). The events are checked with NAME.expect (jq expressions over all events, as
+# in tests/app), the data file and the PDF files here.
 #
 # usage: runner_drive_test.sh FAECHERWAHL_RUN SCRIPTS WORK
 set -u
@@ -10,6 +10,7 @@ runner=$1
 dir=$2
 work=$3
 failed=0
+. "$(dirname "$0")/../lib/expect.sh"
 
 fail() {
     echo "FAIL $name: $*"
@@ -41,16 +42,10 @@ for script in "$dir"/*.run; do
     [ "$name" = save_missing_file ] || printf '%s' "$earlier" >"$case_dir/H/daten.agn"
 
     out=$case_dir/events.json
-    while IFS= read -r line; do
-        if [ "$line" = "@ROAD@" ]; then cat "$dir/pupil_road.txt"; else printf '%s\n' "${line//@DIR@/$case_dir}"; fi
-    done <"$script" | "$runner" - >"$out" 2>"$case_dir/stderr"
+    expand_script "$script" "$case_dir" | "$runner" - >"$out" 2>"$case_dir/stderr"
     status=$?
     [ $status -eq 0 ] || fail "exit status $status: $(tail -3 "$out")"
-    while IFS= read -r expr; do
-        [ -z "$expr" ] && continue
-        result=$(jq -s "$expr" "$out" 2>&1)
-        [ "$result" = "true" ] || fail "$expr -> $result"
-    done <"$dir/$name.expect"
+    check_expect "$out" "$dir/$name.expect" || { case_failed=1; failed=1; }
 
     case $name in
     save_and_print | print_error)
