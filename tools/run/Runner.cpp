@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace fw::run {
@@ -106,13 +107,40 @@ namespace {
         return group;
     }
 
-    void selectIn(RadioGroup* group, const QString& text)
+    // Where TEXT stands in the group; a pupil can choose only what the group offers.
+    int offeredIndex(RadioGroup* group, const QString& text)
     {
         const int index = group->indexOf(text);
         if (index < 0)
             throw ScriptError(
                 QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
-        group->userSelect(index);
+        return index;
+    }
+
+    // One line of a script as a command; nothing for a blank line or a "//" comment.
+    std::optional<Command> parseLine(QString line, int number)
+    {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("//")))
+            return std::nullopt;
+        Command command;
+        command.line = number;
+        const int blank = line.indexOf(QLatin1Char(' '));
+        command.name = blank < 0 ? line : line.left(blank);
+        command.text = blank < 0 ? QString() : line.mid(blank + 1);
+        return command;
+    }
+
+    // The size a "screen W H" command asks for.
+    QSize screenSize(const Command& c)
+    {
+        const QStringList w = c.words();
+        bool okW = false, okH = false;
+        const int width = w.value(0).toInt(&okW), height = w.value(1).toInt(&okH);
+        if (w.size() != 2 || !okW || !okH || width <= 0 || height <= 0)
+            throw ScriptError("usage: screen W H");
+        return { width, height };
     }
 
     void registerBuiltins()
@@ -120,19 +148,14 @@ namespace {
         registerCommand("screen", [](const Command& c) {
             if (g_pagesCreated)
                 throw ScriptError("screen must come before the first page is created");
-            const QStringList w = c.words();
-            bool okW = false, okH = false;
-            const int width = w.value(0).toInt(&okW), height = w.value(1).toInt(&okH);
-            if (w.size() != 2 || !okW || !okH || width <= 0 || height <= 0)
-                throw ScriptError("usage: screen W H");
-            platform::setScreenSizeOverride({ width, height });
+            platform::setScreenSizeOverride(screenSize(c));
         });
         registerCommand("trace", [](const Command& c) { g_trace = c.text == QLatin1String("on"); });
         registerCommand("select", [](const Command& c) {
-            const QString path = c.words().value(0);
-            RadioGroup* group = visibleGroup(path);
-            emitItemTarget("select", group, group->indexOf(unescape(c.rest(1))));
-            selectIn(group, unescape(c.rest(1)));
+            RadioGroup* group = visibleGroup(c.words().value(0));
+            const int index = offeredIndex(group, unescape(c.rest(1)));
+            emitItemTarget("select", group, index);
+            group->userSelect(index);
         });
         registerCommand("click", [](const Command& c) {
             auto* button = qobject_cast<QPushButton*>(visibleControl(c.words().value(0)));
@@ -154,12 +177,10 @@ namespace {
             QJsonObject event { { "event", "pick" }, { "page", page->objectName() }, { "control", group->objectName() },
                 { "caption", group->title() }, { "items", QJsonArray::fromStringList(group->items()) },
                 { "picked", text } };
-            if (group->indexOf(text) < 0)
-                throw ScriptError(
-                    QStringLiteral("\"%1\" is not offered in %2").arg(text, group->objectName()).toStdString());
+            const int index = offeredIndex(group, text);
             emitEvent(event);
-            emitItemTarget("select", group, group->indexOf(text));
-            selectIn(group, text);
+            emitItemTarget("select", group, index);
+            group->userSelect(index);
             settle();
             QPushButton* ok = group->confirmButton();
             if (!ok || !ok->isVisible())
@@ -306,6 +327,23 @@ void settle()
     }
 }
 
+QSize scriptScreen(const QStringList& lines)
+{
+    // A "screen" after the first page is a script error anyway, so the first one is the one. A malformed one
+    // leaves the default here; the run reports it at its line.
+    for (int n = 0; n < lines.size(); ++n) {
+        const std::optional<Command> command = parseLine(lines[n], n + 1);
+        if (!command || command->name != QLatin1String("screen"))
+            continue;
+        try {
+            return screenSize(*command);
+        } catch (const ScriptError&) {
+            break;
+        }
+    }
+    return { 1024, 768 };
+}
+
 int runScript(const QStringList& lines)
 {
     registerBuiltins();
@@ -317,16 +355,10 @@ int runScript(const QStringList& lines)
     platform::setEndProgramHook([] { g_ended = true; });
 
     for (int n = 0; n < lines.size(); ++n) {
-        QString line = lines[n];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("//")))
+        const std::optional<Command> parsed = parseLine(lines[n], n + 1);
+        if (!parsed)
             continue;
-        Command command;
-        command.line = n + 1;
-        const int blank = line.indexOf(QLatin1Char(' '));
-        command.name = blank < 0 ? line : line.left(blank);
-        command.text = blank < 0 ? QString() : line.mid(blank + 1);
+        const Command& command = *parsed;
         try {
             auto it = commands().find(command.name);
             if (it == commands().end())

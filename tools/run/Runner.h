@@ -2,6 +2,7 @@
 // faecherwahl-run: drives the real pages offscreen from a script and reports what happened as JSON
 // lines on stdout. Commands are looked up in a table, so that each area adds its own.
 #include <QJsonObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,6 +43,10 @@ QString unescape(const QString& text);
 
 // Lets queued work (page activations) run.
 void settle();
+
+// The size of the first "screen W H" of a script, 1024 x 768 without one: the offscreen screen is made
+// that size before the application starts.
+QSize scriptScreen(const QStringList& lines);
 
 int runScript(const QStringList& lines);
 

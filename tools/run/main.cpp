@@ -10,22 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// The first "screen W H" of a script, so that the offscreen screen itself has that size.
-QSize scriptScreen(const QStringList& lines)
-{
-    // A "screen" after the first page is a script error anyway, so the first one found is the one.
-    for (const QString& line : lines) {
-        const QStringList w = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (w.size() == 3 && w[0] == QLatin1String("screen") && w[1].toInt() > 0 && w[2].toInt() > 0)
-            return { w[1].toInt(), w[2].toInt() };
-    }
-    return { 1024, 768 };
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -50,7 +34,7 @@ int main(int argc, char** argv)
 
     // Offscreen, with a screen of the script's size.
     QTemporaryDir configDir;
-    const QSize screen = scriptScreen(lines);
+    const QSize screen = fw::run::scriptScreen(lines);
     const QString configFile = configDir.filePath(QStringLiteral("screen.json"));
     {
         QFile f(configFile);
