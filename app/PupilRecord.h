@@ -127,18 +127,17 @@ struct PupilRecord {
     const TSubjectEntry& advanced(int position) const { return subject(AdvancedSubjects[std::size_t(position)]); }
 };
 
+// Position 8 holds an arts subject taken in year 12 only (the pupil had no arts subject among the seven).
+inline bool artsInYearTwelve(const PupilRecord& record)
+{
+    return record.basic(8).Kind == Kind::Arts;
+}
+
 // The index of the additional voluntary subject, 0 for none. After an arts subject as seventh basic
 // subject, position 8 holds it; otherwise position 8 holds the arts subject of year 12 and position 9 it.
 inline int additionalSubjectIndex(const PupilRecord& record)
 {
-    const int eighth = record.BasicSubjects[8];
-    const int ninth = record.BasicSubjects[9];
-    const bool eighthIsArts = record.subject(eighth).Kind == Kind::Arts;
-    if (eighth != 0 && !eighthIsArts)
-        return eighth;
-    if (ninth != 0 && eighthIsArts)
-        return ninth;
-    return 0;
+    return record.BasicSubjects[artsInYearTwelve(record) ? 9 : 8];
 }
 
 // What the personal-data page holds in its controls and other pages read there.

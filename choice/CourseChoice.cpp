@@ -405,9 +405,7 @@ void CourseChoice::Button5Click()
     recordAdvancedSubject(3, offeredName(third.itemIndex + 1), true);
 
     // 3.
-    clearItems(third);
-    third.white = false;
-    m_page.ButtonVisible[5] = false;
+    closeGroup(3);
     m_page.LabelVisible[5] = true;
     m_page.ListBox2Visible = true;
 
@@ -419,7 +417,7 @@ void CourseChoice::Button5Click()
             continue;
         const TSubjectEntry& entry = r.subject(i);
         bool compulsory = entry.Kind == Kind::German || entry.Kind == Kind::Mathematics
-            || entry.Kind == Kind::SocialScience || entry.Name == QStringLiteral("Sport");
+            || entry.Kind == Kind::SocialScience || entry.Kind == Kind::Sport;
         if (!compulsory && r.LanguageSequence == 6
             && (entry.Kind == Kind::Latin5 || entry.Name == QStringLiteral("Englisch"))) {
             compulsory = true;
@@ -554,7 +552,7 @@ void CourseChoice::Button8Click()
 {
     PupilRecord& r = m_record;
 
-    takeChosenSubject(6, [&r](int i) {
+    takeChosenSubject(6, [this, &r](int i) {
         switch (r.subject(i).Kind) {
         case Kind::NaturalScience:
             ++r.NaturalScienceCount;
@@ -565,9 +563,7 @@ void CourseChoice::Button8Click()
         case Kind::Informatics:
             // Informatik and Spanisch are not both possible.
             ++r.InformaticsCount;
-            for (int j = 1; j <= r.SubjectCount; ++j)
-                if (r.subject(j).Name == QStringLiteral("Spanisch"))
-                    r.BasicEligibleSet.remove(j);
+            removeKindFromBasicSubjects(Kind::Spanish);
             break;
         default:
             break;
@@ -603,8 +599,6 @@ void CourseChoice::Button9Click()
         openGroup(10, QStringLiteral("Künstlerisches Fach in 12"), [&r](int i) { return isOpenArtsSubject(r, i); });
     }
 
-    closeGroup(7);
-    m_page.RadioGroup[7].caption.clear();
     m_page.LabelVisible[8] = true;
     m_page.ListBox3Visible = true;
 }
@@ -649,10 +643,9 @@ void CourseChoice::Button10Click()
     ChoiceGroup& additional = m_page.RadioGroup[8];
 
     // 1. The additional subject; "keines" (item 0) takes nothing.
-    const int itemIndex = additional.itemIndex;
-    const QString name = offeredName(itemIndex);
+    const QString name = offeredName(additional.itemIndex);
     for (int i : ascending(FindSubjects(r, name))) {
-        if (!r.BasicEligibleSet.contains(i) || itemIndex <= 0)
+        if (!r.BasicEligibleSet.contains(i))
             continue;
         m_page.ListBox3.append(r.subject(i).Name);
         r.BasicEligibleSet.remove(i);
@@ -660,11 +653,8 @@ void CourseChoice::Button10Click()
     }
 
     // 2.
-    clearItems(additional);
-    additional.white = false;
+    closeGroup(8);
     additional.caption.clear();
-    additional.visible = false;
-    m_page.ButtonVisible[10] = false;
     m_page.ButtonVisible[2] = true;
 
     // 3. and 4. The candidates for the 4th and 5th exam subject, as positions of BasicSubjects.
@@ -722,12 +712,9 @@ void CourseChoice::Button10Click()
             r.WeeklyHours12 += 2;
         }
     }
-    const bool artsInYear12 = positionHasKind(r, 8, Kind::Arts);
-    if (artsInYear12)
+    if (artsInYearTwelve(r))
         r.WeeklyHours12 += 3;
-    const bool eighthFilled = r.BasicSubjects[8] != 0;
-    const bool ninthFilled = r.BasicSubjects[9] != 0;
-    if ((eighthFilled && !artsInYear12) || (artsInYear12 && ninthFilled)) {
+    if (additionalSubjectIndex(r) != 0) {
         r.WeeklyHours += 3;
         r.WeeklyHours12 += 3;
     }

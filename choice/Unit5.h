@@ -24,36 +24,15 @@ public:
     ~TForm5() override;
 
     Ui::TForm5* ui() const { return m_ui.get(); }
-    const fw::CourseChoicePage& model() const { return m_page; }
 
     void FormCreate();
     void FormActivate() override;
 
     // An item of RadioGroup<group> was selected by the pupil; the OK? button of the group follows.
     void RadioGroupClick(int group);
-    void RadioGroup1Click() { RadioGroupClick(1); }
-    void RadioGroup2Click() { RadioGroupClick(2); }
-    void RadioGroup3Click() { RadioGroupClick(3); }
-    void RadioGroup4Click() { RadioGroupClick(4); }
-    void RadioGroup5Click() { RadioGroupClick(5); }
-    void RadioGroup6Click() { RadioGroupClick(6); }
-    void RadioGroup7Click() { RadioGroupClick(7); }
-    void RadioGroup8Click() { RadioGroupClick(8); }
-    void RadioGroup9Click() { RadioGroupClick(9); }
-    void RadioGroup10Click() { RadioGroupClick(10); }
 
-    // The OK? button of RadioGroup<group> (Button3 .. Button12).
+    // The OK? button of RadioGroup<group> (Button3 .. Button12); the core runs that button's step.
     void ConfirmClick(int group);
-    void Button3Click() { ConfirmClick(1); }
-    void Button4Click() { ConfirmClick(2); }
-    void Button5Click() { ConfirmClick(3); }
-    void Button6Click() { ConfirmClick(4); }
-    void Button7Click() { ConfirmClick(5); }
-    void Button8Click() { ConfirmClick(6); }
-    void Button9Click() { ConfirmClick(7); }
-    void Button10Click() { ConfirmClick(8); }
-    void Button11Click() { ConfirmClick(9); }
-    void Button12Click() { ConfirmClick(10); }
 
     // "eine Seite vor"
     void Button2Click();

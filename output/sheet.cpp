@@ -94,9 +94,8 @@ namespace {
 
         // Position 8 is either an arts subject taken in year 12 only (then the additional subject is in 9)
         // or, after an arts subject in position 7, the additional subject itself.
-        const bool artsIn12 = r.basic(8).Kind == Kind::Arts;
         int lastLine = 7;
-        if (artsIn12) {
+        if (artsInYearTwelve(r)) {
             w.text(300, -1675, 60, QStringLiteral("in 12: ") + r.basic(8).Name);
             lastLine = 8;
         }

@@ -2,45 +2,29 @@
 // Pupil records filled by hand, as the course choice would leave them: each named subject gets the next
 // free SubjectTable entry with the Kind the catalogue gives it.
 #include "app/PupilRecord.h"
+#include "choice/catalogue.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QStringList>
 #include <initializer_list>
 #include <vector>
 
 namespace fw::test {
 
+// The Kind the catalogue gives a subject in this language sequence (with either religion), 255 for a
+// name it does not hold there.
 inline std::uint8_t catalogueKind(const QString& name, int languageSequence)
 {
-    if (name == QStringLiteral("Latein") && languageSequence == 2)
-        return 2;
-    if (name == QStringLiteral("Französisch") && languageSequence == 4)
-        return 2;
-    static const QHash<QString, int> kinds = {
-        { QStringLiteral("Sport"), 0 },
-        { QStringLiteral("Französisch"), 1 },
-        { QStringLiteral("Englisch"), 1 },
-        { QStringLiteral("Latein"), 1 },
-        { QStringLiteral("Biologie"), 3 },
-        { QStringLiteral("Chemie"), 3 },
-        { QStringLiteral("Physik"), 3 },
-        { QStringLiteral("Geschichte"), 4 },
-        { QStringLiteral("Soz.-/Erdkunde"), 4 },
-        { QStringLiteral("Erdkunde"), 4 },
-        { QStringLiteral("Sozialkunde"), 4 },
-        { QStringLiteral("Kath. Religionslehre"), 5 },
-        { QStringLiteral("Ev. Religionslehre"), 5 },
-        { QStringLiteral("Ethikunterricht"), 5 },
-        { QStringLiteral("Bildende Kunst"), 6 },
-        { QStringLiteral("Musik"), 6 },
-        { QStringLiteral("Deutsch"), 7 },
-        { QStringLiteral("Mathematik"), 8 },
-        { QStringLiteral("Informatik"), 9 },
-        { QStringLiteral("Spanisch"), 10 },
-        { QStringLiteral("Latein (5-stündig)"), 11 },
-    };
-    return std::uint8_t(kinds.value(name, 255));
+    for (int confession : { 0, 1 }) {
+        PupilRecord catalogue;
+        catalogue.LanguageSequence = languageSequence;
+        PersonalData personal;
+        personal.confessionIndex = confession;
+        BuildSubjectTable(catalogue, personal);
+        for (int i : ascending(FindSubjects(catalogue, name)))
+            return catalogue.subject(i).Kind;
+    }
+    return 255;
 }
 
 struct Pupil {
