@@ -82,6 +82,10 @@ namespace Usage {
     enum : std::uint8_t { BasicOnly = 0, AdvancedOnly = 1, Both = 2 };
 }
 
+// The language sequence of a pupil with one foreign language only (Englisch from class 5): the special
+// conditions of the regulation apply, and Englisch and "Latein (5-stündig)" are compulsory.
+constexpr int OnlyEnglishSequence = 6;
+
 constexpr int SubjectTableSize = 26; // entries 0..25; entry 0 is never filled
 constexpr int OfferedNamesSize = 26; // positions 1..25 are used
 inline const QString NoOralExamSubject = QStringLiteral(" - - - - ");

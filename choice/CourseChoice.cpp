@@ -418,7 +418,7 @@ void CourseChoice::Button5Click()
         const TSubjectEntry& entry = r.subject(i);
         bool compulsory = entry.Kind == Kind::German || entry.Kind == Kind::Mathematics
             || entry.Kind == Kind::SocialScience || entry.Kind == Kind::Sport;
-        if (!compulsory && r.LanguageSequence == 6
+        if (!compulsory && r.LanguageSequence == OnlyEnglishSequence
             && (entry.Kind == Kind::Latin5 || entry.Name == QStringLiteral("Englisch"))) {
             compulsory = true;
             ++r.ForeignLanguageCount;

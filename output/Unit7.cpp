@@ -50,8 +50,7 @@ void TForm7::BereiteMemo()
 
 void TForm7::FormActivate()
 {
-    if (!isScaled())
-        applyScreenScaling();
+    applyScreenScaling();
     m_ui->Button2->setVisible(true);
     if (fw::runSettings().print == 0) {
         m_ui->Button3->setVisible(true);
@@ -79,7 +78,7 @@ void TForm7::Button2Click()
         if (fw::SaveDataRecord(fw::Pupil, fw::personalData(), settings, host) != fw::SaveOutcome::Saved)
             return;
     }
-    if (settings.print <= 0 || sheets == 0)
+    if (sheets == 0) // printing set to "nein"
         return;
     // A printer error ends the print at the failing sheet and reaches the general error report; the
     // record saved above stays in the file.

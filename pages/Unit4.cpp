@@ -39,9 +39,6 @@ const QStringList kLanguageSequences = {
     QStringLiteral("Nur eine Fremdsprache (Englisch) von 5 bis 10"),
 };
 
-// Index of the only-English sequence, for which the special conditions of the regulation are shown.
-constexpr int kOnlyEnglish = 5;
-
 const QStringList kParagraph9 = {
     QStringLiteral("§ 9 Landesverordnung der gymnasialen Oberstufe"),
     QString(),
@@ -71,7 +68,7 @@ const QStringList kParagraph9 = {
 int takeAnswer(fw::RadioGroup* group, QPushButton* ok)
 {
     const int answer = group->itemIndex() + 1;
-    group->setColor(fw::GroupColor::BtnFace);
+    group->setWhite(false);
     group->clearItems();
     ok->setVisible(false);
     return answer;
@@ -81,14 +78,8 @@ int takeAnswer(fw::RadioGroup* group, QPushButton* ok)
 void openQuestion(fw::RadioGroup* group)
 {
     group->setVisible(true);
-    group->setColor(fw::GroupColor::White);
+    group->setWhite(true);
     group->focusItems();
-}
-
-void fill(fw::RadioGroup* group, const QStringList& items)
-{
-    group->setItemIndex(-1);
-    group->setItems(items);
 }
 
 } // namespace
@@ -123,20 +114,18 @@ void TForm4::FormCreate()
     m_ui->Memo1->setVisible(false);
     fw::Pupil.SchoolInClass10 = -1;
     fw::Pupil.RepeatedYear = -1;
-    for (fw::RadioGroup* g : { m_ui->RadioGroup1, m_ui->RadioGroup2, m_ui->RadioGroup3, m_ui->RadioGroup4 })
-        g->clearItems();
     for (QPushButton* b : { m_ui->Button1, m_ui->Button2, m_ui->Button3, m_ui->Button6, m_ui->Button5 })
         b->setVisible(false);
-    m_ui->RadioGroup1->setColor(fw::GroupColor::White);
+    m_ui->RadioGroup1->setWhite(true);
     m_ui->RadioGroup2->setVisible(false);
     m_ui->RadioGroup3->setVisible(false);
     m_ui->RadioGroup4->setVisible(false);
-    fill(m_ui->RadioGroup1, kSchools);
-    fill(m_ui->RadioGroup3, kLanguageSequences);
-    fill(m_ui->RadioGroup2, kRepeatedYears);
-    fill(m_ui->RadioGroup4, kClasses);
-    if (!isScaled())
-        applyScreenScaling();
+    // Filled anew, with no item selected.
+    m_ui->RadioGroup1->setItems(kSchools);
+    m_ui->RadioGroup3->setItems(kLanguageSequences);
+    m_ui->RadioGroup2->setItems(kRepeatedYears);
+    m_ui->RadioGroup4->setItems(kClasses);
+    applyScreenScaling();
     m_ui->RadioGroup1->focusItems();
 }
 
@@ -176,7 +165,7 @@ void TForm4::Button6Click()
 void TForm4::RadioGroup3Click()
 {
     // The text stays once shown, also when another sequence is selected afterwards.
-    if (m_ui->RadioGroup3->itemIndex() == kOnlyEnglish)
+    if (m_ui->RadioGroup3->itemIndex() + 1 == fw::OnlyEnglishSequence)
         m_ui->Memo1->setVisible(true);
     m_ui->Button3->setVisible(true);
 }

@@ -95,12 +95,6 @@ void setTimeLocaleName(const QByteArray& name)
     g_localeName = name;
 }
 
-QByteArray timeLocaleName()
-{
-    std::lock_guard lock(g_mutex);
-    return g_localeName;
-}
-
 void sleepFor(std::chrono::milliseconds duration)
 {
     if (g_sleepReplacement) {

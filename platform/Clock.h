@@ -35,7 +35,6 @@ void setFixedClock(std::optional<QDateTime> moment);
 // The locale whose LC_TIME formats are used (default "de_DE.UTF-8"). When that locale is not installed,
 // the German formats "%d.%m.%Y" and "%H:%M:%S" are used, so that the data file keeps one date format.
 void setTimeLocaleName(const QByteArray& name);
-QByteArray timeLocaleName();
 
 // The wait between two attempts to save.
 constexpr std::chrono::milliseconds RetryPause { 100 };

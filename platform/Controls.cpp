@@ -3,7 +3,6 @@
 #include "platform/RadioGroup.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>

@@ -110,31 +110,20 @@ DataFile::~DataFile()
     close();
 }
 
-void DataFile::assign(const QString& drivePath)
-{
-    close();
-    m_drivePath = drivePath;
-}
-
 bool DataFile::openForAppend()
 {
     close();
-    m_lastOpenError = 0;
     const QString path = localPath(m_drivePath);
-    if (path.isEmpty()) {
-        m_lastOpenError = ENODEV;
+    if (path.isEmpty())
         return false;
-    }
     // No O_CREAT: a missing file is a failed attempt, never a new file. O_NONBLOCK only for the open
     // itself, so that a FIFO in the file's place cannot hang the program; it is cleared right after.
     int fd;
     do
         fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        m_lastOpenError = errno;
+    if (fd < 0)
         return false;
-    }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0)
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -146,7 +135,6 @@ bool DataFile::openForAppend()
     lock.l_start = 0;
     lock.l_len = 0;
     if (fcntl(fd, F_SETLK, &lock) != 0) {
-        m_lastOpenError = errno;
         ::close(fd);
         return false;
     }

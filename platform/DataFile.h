@@ -38,21 +38,14 @@ public:
 
 class DataFile {
 public:
-    DataFile() = default;
     explicit DataFile(const QString& drivePath);
     ~DataFile(); // closes, which lets go of the lock
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Binds the handle to a path with a drive letter; closes a file that is open.
-    void assign(const QString& drivePath);
-    QString drivePath() const { return m_drivePath; }
-
     // Opens the existing file for appending and locks it for this handle. False is a failed attempt:
-    // no such file or drive, no access, or another process holds the lock. lastOpenError() says why.
+    // no such file or drive, no access, or another process holds the lock.
     bool openForAppend();
-    bool isOpen() const { return m_fd >= 0; }
-    int lastOpenError() const { return m_lastOpenError; }
 
     // Appends the line and CR LF in one write and syncs the file. On failure the file is cut back to its
     // former length and DataFileError is thrown; the file stays open and locked until close().
@@ -65,7 +58,6 @@ public:
 private:
     QString m_drivePath;
     int m_fd = -1;
-    int m_lastOpenError = 0;
 };
 
 } // namespace fw::platform

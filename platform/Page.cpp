@@ -2,7 +2,6 @@
 
 #include "platform/Platform.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
 
@@ -28,6 +27,8 @@ void Page::showPage()
 
 void Page::applyScreenScaling()
 {
+    if (m_scaled)
+        return;
     m_scaled = true;
     const QSize screen = platform::screenSize();
     if (screen.height() == 768 && screen.width() == 1024)

@@ -18,7 +18,7 @@ public:
     // Shows the page maximised and makes it the active window.
     void showPage();
 
-    // The screen-scaling rule, applied by each page once at its own moment.
+    // The screen-scaling rule, applied by each page at its own moment; only the first call scales.
     void applyScreenScaling();
     bool isScaled() const { return m_scaled; }
 

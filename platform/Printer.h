@@ -64,7 +64,6 @@ public:
 
     explicit PdfPrintBackend(QString folder, QPageLayout layout = defaultLayout());
     QString fileFor(const QString& title) const;
-    const QPageLayout& layout() const { return m_layout; }
 
 protected:
     std::unique_ptr<QPrinter> makePrinter(const QString& title) override;

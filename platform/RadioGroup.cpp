@@ -26,12 +26,6 @@ void RadioGroup::setItems(const QStringList& items)
     rebuild();
 }
 
-void RadioGroup::addItem(const QString& text)
-{
-    m_items.append(text);
-    rebuild();
-}
-
 void RadioGroup::clearItems()
 {
     m_items.clear();
@@ -77,9 +71,9 @@ void RadioGroup::focusItems()
     m_buttons[std::size_t(checked >= 0 ? checked : 0)]->setFocus(Qt::OtherFocusReason);
 }
 
-void RadioGroup::setColor(GroupColor color)
+void RadioGroup::setWhite(bool white)
 {
-    m_color = color;
+    m_white = white;
     applyColor();
 }
 
@@ -103,9 +97,8 @@ void RadioGroup::applyColor()
     // The group waiting for an answer is white and has a strong frame, so that it is found without
     // relying on colour alone. A style sheet outranks the palette, so the text colour is written into it.
     const QString text = textColor().name();
-    const QString frame = m_color == GroupColor::White
-        ? QStringLiteral("background-color: white; border: 3px solid #000080;")
-        : QStringLiteral("background-color: palette(button); border: 1px solid gray;");
+    const QString frame = m_white ? QStringLiteral("background-color: white; border: 3px solid #000080;")
+                                  : QStringLiteral("background-color: palette(button); border: 1px solid gray;");
     m_applyingColor = true;
     setStyleSheet(QStringLiteral("fw--RadioGroup { %1 color: %2; margin-top: 1.2em; } "
                                  "fw--RadioGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }")

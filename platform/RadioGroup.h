@@ -13,8 +13,6 @@ class QButtonGroup;
 
 namespace fw {
 
-enum class GroupColor { BtnFace, White };
-
 class RadioGroup : public QGroupBox {
     Q_OBJECT
     Q_PROPERTY(QStringList items READ items WRITE setItems)
@@ -26,21 +24,19 @@ public:
 
     QStringList items() const { return m_items; }
     void setItems(const QStringList& items); // leaves no item selected
-    void addItem(const QString& text);
     void clearItems();
     int count() const { return int(m_items.size()); }
 
     int itemIndex() const; // -1 for none
     void setItemIndex(int index); // by the program: no click signal
 
-    GroupColor color() const { return m_color; }
-    void setColor(GroupColor color);
-    bool isWhite() const { return m_color == GroupColor::White; }
+    // White with a strong frame while the group waits for an answer, else the button face.
+    bool isWhite() const { return m_white; }
+    void setWhite(bool white);
 
     // The colour of caption and items: one of the group's own, else the text colour of its page.
     void setTextColor(const QColor& color);
     QColor textColor() const;
-    void setWhite(bool white) { setColor(white ? GroupColor::White : GroupColor::BtnFace); }
 
     // Selects an item as the user does (the click signal fires); false when there is no such item.
     bool userSelect(int index);
@@ -72,7 +68,7 @@ private:
     QStringList m_items;
     std::vector<QRadioButton*> m_buttons;
     QButtonGroup* m_group;
-    GroupColor m_color = GroupColor::BtnFace;
+    bool m_white = false;
     bool m_applyingColor = false;
     QColor m_textColor;
     QPointer<QPushButton> m_confirm;
