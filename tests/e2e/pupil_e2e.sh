@@ -145,7 +145,7 @@ for _ in $(seq 50); do
         done
         continue
     fi
-    [ "$(ls "$CUPS_PDF_OUT_DIR" 2>/dev/null | wc -l)" -ge 3 ] && break
+    [ "$(count_private_pdfs)" -ge 3 ] && break
     sleep 0.2
 done
 collect_private_pdfs "$out/pdf" 3 || fail "the three sheets did not arrive: $(ls "$out/pdf")"

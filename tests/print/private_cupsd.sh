@@ -4,6 +4,7 @@
 #
 #   start_private_cupsd WORK   -> 0 when running (CUPS_SERVER exported); 1 with cups_skip_reason set
 #   wait_private_jobs          -> 0 when no job is left; 1 when the queue stopped or time ran out
+#   count_private_pdfs         -> how many files this server's queue has written so far (left in place)
 #   move_private_pdfs DEST     -> moves what this server's queue has written so far into DEST
 #   collect_private_pdfs DEST N -> waits until N files of this server are in DEST (0), or gives up (1)
 #   stop_private_cupsd
@@ -84,9 +85,19 @@ wait_private_jobs() {
     return 1
 }
 
-move_private_pdfs() {
+# cups-pdf's files of this server, with the given find actions; older files in its folder are not ours.
+find_private_pdfs() {
     [ -d "$CUPS_PDF_OUT_DIR" ] || return 0
-    find "$CUPS_PDF_OUT_DIR" -maxdepth 1 -name '*-job_*.pdf' -newer "$private_cupsd_work/started" -exec mv -t "$1" {} +
+    find "$CUPS_PDF_OUT_DIR" -maxdepth 1 -name '*-job_*.pdf' -newer "$private_cupsd_work/started" "$@"
+}
+
+# Counting leaves the files where they are: a job still running writes its file there.
+count_private_pdfs() {
+    find_private_pdfs -printf . | wc -c
+}
+
+move_private_pdfs() {
+    find_private_pdfs -exec mv -t "$1" {} +
 }
 
 collect_private_pdfs() {
