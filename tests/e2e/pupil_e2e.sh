@@ -12,13 +12,20 @@
 # usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR    (exit 77: cannot run here)
 set -u
 # xdotool can drop a typed key when the machine is busy (seen about once in fifteen runs under load); the
-# road is then driven once more. A fault of the program fails both times.
+# road is then driven once more. A fault of the program fails both times. The first attempt's folder, with
+# its screenshots and logs, is kept beside OUTDIR as OUTDIR.attempt1.
 if [ -z "${FW_E2E_ATTEMPT:-}" ]; then
+    first=$6.attempt1
+    rm -rf "$first"
     FW_E2E_ATTEMPT=1 "$0" "$@" && exit 0
     status=$?
     [ $status -eq 77 ] && exit 77
-    echo "first attempt failed (exit status $status); driving the road once more"
-    FW_E2E_ATTEMPT=2 exec "$0" "$@"
+    [ -e "$6" ] && mv "$6" "$first"
+    echo "first attempt failed (exit status $status), its folder kept as $first; driving the road once more"
+    FW_E2E_ATTEMPT=2 "$0" "$@"
+    status=$?
+    [ $status -eq 0 ] && echo "passed on the second attempt; the first attempt's screenshots and logs are in $first"
+    exit $status
 fi
 app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
 here=$(cd "$(dirname "$0")" && pwd)
