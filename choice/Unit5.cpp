@@ -15,10 +15,7 @@ namespace {
 
 void showItems(QListWidget* list, const QStringList& items)
 {
-    QStringList current;
-    for (int i = 0; i < list->count(); ++i)
-        current << list->item(i)->text();
-    if (current == items)
+    if (fw::platform::listItems(list) == items)
         return;
     list->clear();
     list->addItems(items);

@@ -10,8 +10,6 @@
 #include "platform/Printer.h"
 #include "ui_Unit7.h"
 
-#include <QTextBlock>
-
 TForm7::TForm7(QWidget* parent)
     : fw::Page(parent)
     , m_ui(std::make_unique<Ui::TForm7>())
@@ -36,10 +34,7 @@ TForm7::~TForm7() = default;
 
 QStringList TForm7::memoLines() const
 {
-    QStringList lines;
-    for (QTextBlock block = m_ui->Memo1->document()->begin(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines;
+    return fw::platform::memoLines(m_ui->Memo1);
 }
 
 void TForm7::BereiteMemo()

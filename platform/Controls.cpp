@@ -6,8 +6,11 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QVariant>
 #include <QWidget>
 
@@ -110,6 +113,22 @@ QString caption(const QWidget* control)
     if (auto* g = qobject_cast<const QGroupBox*>(control))
         return g->title();
     return control->windowTitle();
+}
+
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    QStringList lines;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+QStringList listItems(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
 }
 
 void applyDesign(QWidget* page)

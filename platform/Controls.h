@@ -3,7 +3,10 @@
 // the page layouts carry as dynamic properties ("fontColor", "backColor").
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
+class QListWidget;
+class QPlainTextEdit;
 class QWidget;
 
 namespace fw::platform {
@@ -28,5 +31,10 @@ void applyDesign(QWidget* page);
 
 // The caption of a control as a pupil reads it (button text, label text, group title).
 QString caption(const QWidget* control);
+
+// A memo's text as its lines (one per paragraph, however the memo wraps them on screen), and a list
+// box's items.
+QStringList memoLines(const QPlainTextEdit* memo);
+QStringList listItems(const QListWidget* list);
 
 } // namespace fw::platform

@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,9 +157,7 @@ TEST_F(PupilPages, Paragraph9StaysVisibleOnceShownAndTheLastOkMovesOn)
     }
     ui->RadioGroup3->userSelect(5);
     EXPECT_FALSE(ui->Memo1->isHidden());
-    QStringList lines;
-    for (QTextBlock b = ui->Memo1->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
+    const QStringList lines = fw::platform::memoLines(ui->Memo1);
     ASSERT_EQ(lines.size(), 21);
     EXPECT_EQ(lines[0], "§ 9 Landesverordnung der gymnasialen Oberstufe");
     EXPECT_EQ(

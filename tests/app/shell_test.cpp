@@ -2,6 +2,7 @@
 #include "app/Pages.h"
 #include "app/Unit1.h"
 #include "pages/Unit2.h"
+#include "platform/Controls.h"
 #include "platform/Platform.h"
 #include "platform/ValueListEditor.h"
 #include "ui_Unit1.h"
@@ -9,7 +10,6 @@
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,9 +58,7 @@ TEST_F(Shell, StartPageTextsAndHiddenSettings)
     EXPECT_EQ(Form1->windowTitle(), "Fächerwahl1");
     EXPECT_EQ(ui->Label1->text(), "Fächerwahl zur MSS ");
     EXPECT_EQ(ui->Label2->text(), "am Talbrunn-Gymnasium in Kelm");
-    QStringList lines;
-    for (QTextBlock b = ui->Memo1->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
+    const QStringList lines = fw::platform::memoLines(ui->Memo1);
     EXPECT_EQ(lines,
         QStringList({ "Zwei Hinweise:",
             "1. Das Programm enthält bei der Fächerwahl einge Einschränkungen, die speziell für das TBG gelten.",

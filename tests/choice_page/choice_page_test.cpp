@@ -4,6 +4,7 @@
 #include "choice/Unit5.h"
 #include "output/Unit7.h"
 #include "pages/Unit2.h"
+#include "platform/Controls.h"
 #include "platform/Platform.h"
 #include "platform/RadioGroup.h"
 #include "ui_Unit2.h"
@@ -48,13 +49,7 @@ protected:
         ASSERT_TRUE(group->userSelect(group->indexOf(item))) << item.toStdString();
         group->confirmButton()->click();
     }
-    static QStringList items(const QListWidget* list)
-    {
-        QStringList result;
-        for (int i = 0; i < list->count(); ++i)
-            result << list->item(i)->text();
-        return result;
-    }
+    static QStringList items(const QListWidget* list) { return fw::platform::listItems(list); }
     Ui::TForm5* ui = nullptr;
 };
 

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QWidget>
 
 namespace fw::run {
@@ -58,20 +57,14 @@ QJsonObject dumpControl(const QWidget* w)
         o["color"] = platform::colorName(l->palette().color(QPalette::Window));
     } else if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) {
         o["type"] = "memo";
-        QJsonArray lines;
-        for (QTextBlock block = m->document()->begin(); block.isValid(); block = block.next())
-            lines.append(block.text());
-        o["lines"] = lines;
+        o["lines"] = QJsonArray::fromStringList(platform::memoLines(m));
         o["readOnly"] = m->isReadOnly();
     } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
         o["type"] = "edit";
         o["text"] = e->text();
     } else if (auto* list = qobject_cast<const QListWidget*>(w)) {
         o["type"] = "listbox";
-        QJsonArray items;
-        for (int i = 0; i < list->count(); ++i)
-            items.append(list->item(i)->text());
-        o["items"] = items;
+        o["items"] = QJsonArray::fromStringList(platform::listItems(list));
     } else if (auto* grid = qobject_cast<const ValueListEditor*>(w)) {
         o["type"] = "grid";
         QJsonArray rows;
