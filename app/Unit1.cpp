@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "app/Pages.h"
+#include "base/Pages.h"
 #include "pages/Unit2.h"
 #include "platform/Controls.h"
 #include "ui_Unit1.h"

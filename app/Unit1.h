@@ -1,7 +1,7 @@
 #pragma once
 // The start page: title, notes to the pupil, "Ende" and "Seite vor", and the two hidden settings
 // ("speichern?", "drucken?") that the output reads.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 #include "platform/Page.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 //    by calling the next step's handler directly with nothing selected, exactly as the page's buttons would.
 //  - WalkChoices runs the handlers over every choice a pupil can make, copying the state at each branch; the
 //    tests and the faecherwahl-kombinationen tool use it.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QStringList>
 #include <array>

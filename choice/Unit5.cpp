@@ -1,6 +1,6 @@
 #include "choice/Unit5.h"
 
-#include "app/Pages.h"
+#include "base/Pages.h"
 #include "output/Unit7.h"
 #include "platform/Controls.h"
 #include "platform/RadioGroup.h"

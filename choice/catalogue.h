@@ -2,7 +2,7 @@
 // The per-pupil subject catalogue: which subjects exist for this pupil, in which order, with which codes,
 // and which of them are still open as advanced or as basic subject. Every later choice step works on the
 // indices of this table, so its order is part of the rules: offers list subjects in ascending index order.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QStringList>
 #include <QStringView>

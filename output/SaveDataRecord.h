@@ -5,7 +5,7 @@
 // that moment; the pupil is told, and the next attempt comes 100 ms after the pupil has closed the
 // message. The lock is let go before the success message appears: a pupil who leaves that message open
 // must not keep every other pupil from saving.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QString>
 #include <functional>

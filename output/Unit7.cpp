@@ -1,6 +1,6 @@
 #include "output/Unit7.h"
 
-#include "app/Pages.h"
+#include "base/Pages.h"
 #include "output/SaveDataRecord.h"
 #include "output/sheet.h"
 #include "output/summary.h"

@@ -2,7 +2,7 @@
 // The data record: one line per pupil in "daten.agn", read by the school's own evaluation, which cuts the
 // personal data at fixed byte columns and the rest at the "#" marks. Everything here works on bytes in
 // Windows-1252, so a field's width in the file is its width in characters as the readers count them.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QByteArray>
 #include <QString>

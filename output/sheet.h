@@ -2,7 +2,7 @@
 // The printed sheets as a list of draw operations. The layout is pure data here, so that tests and the
 // runner can check every text and position without a printer; platform/Printer turns the operations into
 // a print job.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QString>
 #include <functional>

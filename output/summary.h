@@ -2,7 +2,7 @@
 // The summary text of the last page: 25 labels of 24 characters each, padded with dots, so that in a
 // fixed-pitch font every value starts in column 25; after them at most two extra lines for the arts
 // subject of year 12 and the voluntary additional subject.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "pages/Unit2.h"
 
-#include "app/Pages.h"
+#include "base/Pages.h"
 #include "pages/Unit4.h"
 #include "platform/Controls.h"
 #include "ui_Unit2.h"

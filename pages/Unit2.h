@@ -1,7 +1,7 @@
 #pragma once
 // The personal-data page: sex, confession and ten typed items, revealed one after the other. The page
 // checks nothing; other pages read its values from its controls.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 #include "platform/Page.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "pages/Unit4.h"
 
-#include "app/Pages.h"
+#include "base/Pages.h"
 #include "choice/Unit5.h"
 #include "platform/Controls.h"
 #include "platform/Platform.h"

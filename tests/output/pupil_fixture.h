@@ -1,7 +1,7 @@
 #pragma once
 // Pupil records filled by hand, as the course choice would leave them: each named subject gets the next
 // free SubjectTable entry with the Kind the catalogue gives it.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 #include "choice/catalogue.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 // One pupil, filled by hand, for the sheet tests and the print test program: a boy whose arts subject
 // is taken in year 12 only and who has an additional subject, so that every conditional line is printed.
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 #include "output/sheet.h"
 #include "tests/output/pupil_fixture.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/PupilRecord.h"
+#include "base/PupilRecord.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pupil record: the program-wide values that the pages hand to each other, and the state of the
 // course choice that the summary, the sheets and the data record read. One instance lives for the whole
-// run (fw::Pupil, defined with the start page); the core functions take a record by reference so that
+// run (fw::Pupil, declared with the pages); the core functions take a record by reference so that
 // tests and tools can hold as many as they like.
 #include <QString>
 #include <array>
