@@ -3,10 +3,12 @@
 // Both can be replaced: tests and faecherwahl-run fix the clock to a moment of their own and swap the
 // sleep for one that returns at once, so that their output does not depend on when they run.
 //
-// The formats come from the C library's LC_TIME data of one named locale (nl_langinfo D_FMT and T_FMT,
-// applied with strftime_l). Qt's own "long" time format is not used, since it appends the name of the
-// time zone, which would make the data record's time field longer than the readers of the file expect.
-// The locale is loaded on its own (newlocale), so the program's global locale stays as it is.
+// The formats come from the system's regional data of one named locale: on POSIX the C library's LC_TIME
+// data (nl_langinfo D_FMT and T_FMT, applied with strftime_l, the locale loaded on its own with newlocale so
+// that the program's global locale stays as it is); on Windows the short date and the long time of the
+// same locale ("de_DE.UTF-8" is "de-DE" there). Qt's own "long" time format is not used, since it appends
+// the name of the time zone, which would make the data record's time field longer than the readers of
+// the file expect.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -35,6 +37,8 @@ void setFixedClock(std::optional<QDateTime> moment);
 // The locale whose LC_TIME formats are used (default "de_DE.UTF-8"). When that locale is not installed,
 // the German formats "%d.%m.%Y" and "%H:%M:%S" are used, so that the data file keeps one date format.
 void setTimeLocaleName(const QByteArray& name);
+// Whether the system has the regional formats of that locale name.
+bool timeLocaleInstalled(const QByteArray& name);
 
 // The wait between two attempts to save.
 constexpr std::chrono::milliseconds RetryPause { 100 };

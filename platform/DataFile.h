@@ -57,7 +57,12 @@ public:
 
 private:
     QString m_drivePath;
+#ifdef _WIN32
+    void* m_handle = nullptr; // HANDLE
+    bool m_canUndo = false; // opened with the right to write, which cutting back needs
+#else
     int m_fd = -1;
+#endif
 };
 
 } // namespace fw::platform

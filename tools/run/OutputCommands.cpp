@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <locale.h>
 #include <memory>
 #include <vector>
 
@@ -122,10 +121,8 @@ void registerOutputCommands()
             usage("locale NAME");
         // The program falls back to German formats for a locale that is not installed; a script that
         // names one wants exactly that locale, so a missing one is the script's fault.
-        const locale_t probe = newlocale(LC_TIME_MASK, name.constData(), locale_t(0));
-        if (!probe)
+        if (!platform::timeLocaleInstalled(name))
             throw ScriptError(("the locale " + name + " is not installed").toStdString());
-        freelocale(probe);
         platform::setTimeLocaleName(name);
     });
     registerCommand("setting", [](const Command& c) {

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace fw::run {
 
@@ -96,7 +96,7 @@ namespace {
         emitEvent({ { "event", "end" }, { "how", how } });
         std::fflush(stdout);
         // The program ends here, as the wizard's does; nothing of the pages is torn down.
-        _exit(0);
+        std::_Exit(0);
     }
 
     RadioGroup* visibleGroup(const QString& path)

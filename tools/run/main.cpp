@@ -46,7 +46,7 @@ int main(int argc, char** argv)
                     .arg(screen.height())
                     .toUtf8());
     }
-    setenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(configFile).toLocal8Bit().constData(), 1);
+    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(configFile).toLocal8Bit());
 
     // The offscreen platform's remarks on what it cannot do (raise, activate) are not the program's.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {

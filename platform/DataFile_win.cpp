@@ -1,0 +1,224 @@
+// The data file on Windows: the drive path as it stands, opened so that others may only read it.
+//
+// The share mode "others may only read" is the lock: while one run has the file open for appending, a
+// second open for writing fails with a sharing violation, which is the Windows form of a lock held by
+// another run. Readers (the coordinator's program, an editor) can still read the file.
+#include "platform/DataFile.h"
+
+#include <QHash>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <windows.h>
+
+namespace fw::platform {
+
+namespace {
+    QHash<QChar, QString> g_driveMappings;
+
+    // How long one attempt waits for a file that another run holds.
+    constexpr std::chrono::milliseconds LockWaitBound { 2000 };
+
+    // Why a call failed, in German, for the messages that reach the pupil.
+    QString reasonText(DWORD error)
+    {
+        struct Reason {
+            DWORD error;
+            const char* text;
+        };
+        static constexpr Reason Reasons[] = {
+            { ERROR_DISK_FULL, "Auf dem Laufwerk ist kein Platz mehr frei" },
+            { ERROR_HANDLE_DISK_FULL, "Auf dem Laufwerk ist kein Platz mehr frei" },
+            { ERROR_DISK_QUOTA_EXCEEDED, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
+            { ERROR_FILE_TOO_LARGE, "Die Datei ist zu groß" },
+            { ERROR_IO_DEVICE, "Ein-/Ausgabefehler des Laufwerks" },
+            { ERROR_ACCESS_DENIED, "Der Zugriff wurde verweigert" },
+            { ERROR_WRITE_PROTECT, "Das Laufwerk ist schreibgeschützt" },
+            { ERROR_NETNAME_DELETED, "Die Verbindung zum Netzlaufwerk ist unterbrochen" },
+            { ERROR_INVALID_HANDLE, "Die Datei ist nicht zum Schreiben geöffnet" },
+        };
+        QString text = QStringLiteral("Systemfehler");
+        for (const Reason& reason : Reasons) {
+            if (reason.error == error)
+                text = QString::fromUtf8(reason.text);
+        }
+        return text + QStringLiteral(" (Fehler %1)").arg(error);
+    }
+
+    // Another run holds the file open for writing: the share modes refuse a second writer.
+    bool heldByAnother(DWORD error)
+    {
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
+
+    HANDLE openExisting(const std::wstring& path, DWORD access)
+    {
+        return CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+    }
+
+    // Opens the file for appending. The right to write as well lets a failed write be undone; where the
+    // school's share grants pupils "append data" alone, the append right is enough and is asked for alone.
+    HANDLE openForAppending(const std::wstring& path, bool& canUndo, DWORD& error)
+    {
+        HANDLE handle = openExisting(path, FILE_APPEND_DATA | FILE_WRITE_DATA | SYNCHRONIZE);
+        canUndo = handle != INVALID_HANDLE_VALUE;
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+            handle = openExisting(path, FILE_APPEND_DATA | SYNCHRONIZE);
+        error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        return handle;
+    }
+} // namespace
+
+void setDriveMapping(QChar letter, const QString& folder)
+{
+    letter = letter.toUpper();
+    if (folder.isEmpty())
+        g_driveMappings.remove(letter);
+    else
+        g_driveMappings.insert(letter, folder);
+}
+
+void clearDriveMappings()
+{
+    g_driveMappings.clear();
+}
+
+QString localPath(const QString& drivePath)
+{
+    // Drive letters are Windows' own; a letter mapped by a test or tool goes to its folder instead.
+    QString path = drivePath;
+    path.replace(u'/', u'\\');
+    const bool hasDrive = path.size() >= 2 && path[1] == u':' && path[0].unicode() < 128 && path[0].isLetter();
+    if (!hasDrive)
+        return path;
+    const auto mapped = g_driveMappings.constFind(path[0].toUpper());
+    if (mapped == g_driveMappings.constEnd())
+        return path;
+    QString folder = *mapped;
+    folder.replace(u'/', u'\\');
+    QString rest = path.mid(2);
+    while (rest.startsWith(u'\\'))
+        rest.remove(0, 1);
+    if (!folder.endsWith(u'\\'))
+        folder += u'\\';
+    return folder + rest;
+}
+
+DataFile::DataFile(const QString& drivePath)
+    : m_drivePath(drivePath)
+{
+}
+
+DataFile::~DataFile()
+{
+    close();
+}
+
+bool DataFile::openForAppend()
+{
+    close();
+    const QString path = localPath(m_drivePath);
+    if (path.isEmpty())
+        return false;
+    const std::wstring widePath = path.toStdWString();
+
+    // Another run holds the file for about a millisecond; waiting a little for it, at randomly spread
+    // moments so that runs started together do not meet again, spares the pupil a failed attempt. A file
+    // held longer than the bound (a program that hangs) is one failed attempt.
+    std::minstd_rand random(std::random_device {}());
+    const auto deadline = std::chrono::steady_clock::now() + LockWaitBound;
+    bool canUndo = false;
+    DWORD error = ERROR_SUCCESS;
+    HANDLE handle = openForAppending(widePath, canUndo, error);
+    while (handle == INVALID_HANDLE_VALUE && heldByAnother(error) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 20));
+        handle = openForAppending(widePath, canUndo, error);
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+
+    // Only a file on a disk is a collection file: a device or pipe in its place would swallow the line.
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        return false;
+    }
+    m_handle = handle;
+    m_canUndo = canUndo;
+    return true;
+}
+
+void DataFile::appendLine(const QByteArray& line)
+{
+    if (!m_handle)
+        throw DataFileError(QStringLiteral("Die Datei %1 ist nicht zum Schreiben geöffnet.").arg(m_drivePath));
+    HANDLE handle = static_cast<HANDLE>(m_handle);
+
+    // The length before writing is what a failed write is undone to; without it nothing is written.
+    LARGE_INTEGER before {};
+    if (!GetFileSizeEx(handle, &before))
+        throw DataFileError(QStringLiteral("Die Datei %1 kann nicht geprüft werden: %2. Die Datei ist unverändert.")
+                                .arg(m_drivePath, reasonText(GetLastError())));
+
+    const QByteArray data = line + QByteArrayLiteral("\r\n");
+    DWORD written = 0;
+    DWORD writeError = ERROR_SUCCESS;
+    if (m_canUndo) {
+        // With the right to write the position matters: the end, which no other writer can move while
+        // this handle shares the file for reading only.
+        LARGE_INTEGER zero {};
+        if (!SetFilePointerEx(handle, zero, nullptr, FILE_END))
+            writeError = GetLastError();
+    }
+    if (!writeError && !WriteFile(handle, data.constData(), DWORD(data.size()), &written, nullptr))
+        writeError = GetLastError();
+    else if (!writeError && written != DWORD(data.size()))
+        writeError = ERROR_DISK_FULL;
+    DWORD syncError = ERROR_SUCCESS;
+    if (!writeError && !FlushFileBuffers(handle))
+        syncError = GetLastError();
+    if (!writeError && !syncError)
+        return;
+
+    QString message = writeError
+        ? QStringLiteral("Die Daten konnten nicht in die Datei %1 geschrieben werden: %2.")
+              .arg(m_drivePath, reasonText(writeError))
+        : QStringLiteral("Die Daten konnten in der Datei %1 nicht sicher gespeichert werden: %2.")
+              .arg(m_drivePath, reasonText(syncError));
+
+    // Undo before the handle is closed, so that no other run appends after a half line.
+    LARGE_INTEGER now {};
+    const bool grown = !GetFileSizeEx(handle, &now) || now.QuadPart != before.QuadPart;
+    bool unchanged = !grown;
+    DWORD undoError = ERROR_SUCCESS;
+    if (grown) {
+        if (!m_canUndo)
+            undoError = ERROR_ACCESS_DENIED;
+        else if (!SetFilePointerEx(handle, before, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+            undoError = GetLastError();
+        else {
+            FlushFileBuffers(handle);
+            unchanged = true;
+        }
+    }
+    if (unchanged)
+        message += QStringLiteral(" Die Datei ist unverändert.");
+    else
+        message += QStringLiteral(" Die angefangene Zeile konnte nicht wieder entfernt werden: %1. Die Datei muss von "
+                                  "Hand berichtigt werden.")
+                       .arg(reasonText(undoError));
+    throw DataFileError(message);
+}
+
+bool DataFile::close()
+{
+    if (!m_handle)
+        return true;
+    HANDLE handle = static_cast<HANDLE>(m_handle);
+    m_handle = nullptr;
+    return CloseHandle(handle) != 0;
+}
+
+} // namespace fw::platform
