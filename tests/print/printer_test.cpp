@@ -18,7 +18,7 @@ using fw::testing::samplePupil;
 namespace {
 
 // Unit tests must never reach a real printer: libcups reads its server once, before any printer query.
-const bool g_noPrintServer = setenv("CUPS_SERVER", PRINT_TEST_OUTPUT_DIR "/no-print-server.sock", 1) == 0;
+const bool g_noPrintServer = qputenv("CUPS_SERVER", PRINT_TEST_OUTPUT_DIR "/no-print-server.sock");
 
 constexpr double MmPerPoint = 25.4 / 72.0;
 

@@ -1,0 +1,64 @@
+; The installer of the Windows program: per machine into the 64-bit program folder, a Start-menu entry
+; "Fächerwahl", and an uninstaller that Windows lists under its installed programs.
+; makensis -INPUTCHARSET UTF8 -DVERSION=... -DSTAGE=<installed folder> -DOUTFILE=<setup.exe> faecherwahl.nsi
+Unicode true
+!include "MUI2.nsh"
+!include "x64.nsh"
+
+Name "Fächerwahl ${VERSION}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Fächerwahl"
+InstallDirRegKey HKLM "Software\Faecherwahl" "InstallDir"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Faecherwahl"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "German"
+
+Function .onInit
+  ${IfNot} ${RunningX64}
+    MessageBox MB_ICONSTOP "Fächerwahl braucht ein 64-Bit-Windows."
+    Abort
+  ${EndIf}
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section "Fächerwahl"
+  SetOutPath "$INSTDIR"
+  File /r "${STAGE}\*.*"
+  WriteUninstaller "$INSTDIR\Deinstallieren.exe"
+  CreateShortcut "$SMPROGRAMS\Fächerwahl.lnk" "$INSTDIR\faecherwahl.exe"
+  WriteRegStr HKLM "Software\Faecherwahl" "InstallDir" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Fächerwahl"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\faecherwahl.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Deinstallieren.exe"'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Delete "$SMPROGRAMS\Fächerwahl.lnk"
+  ; Only what the installer put there; the collection file lives on the pupils' drives, never here.
+  Delete "$INSTDIR\*.exe"
+  Delete "$INSTDIR\*.dll"
+  Delete "$INSTDIR\qt.conf"
+  Delete "$INSTDIR\LIESMICH.txt"
+  RMDir /r "$INSTDIR\platforms"
+  RMDir /r "$INSTDIR\styles"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "Software\Faecherwahl"
+SectionEnd

@@ -1,0 +1,55 @@
+# The Windows program as a school installs it: the programs beside Qt's libraries and plugins and the MinGW
+# runtime, a German note for the administrator, a zip that runs from any folder and an NSIS installer.
+
+set(fw_qt_prefix "${QT6_INSTALL_PREFIX}")
+if(NOT fw_qt_prefix)
+  get_filename_component(fw_qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
+endif()
+# The MinGW runtime of the posix thread model, as the compiler links it.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+  OUTPUT_VARIABLE fw_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_seh-1.dll
+  OUTPUT_VARIABLE fw_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_file(fw_winpthread libwinpthread-1.dll PATHS /usr/x86_64-w64-mingw32/lib NO_DEFAULT_PATH REQUIRED)
+
+set(fw_runtime_dlls
+  ${fw_qt_prefix}/bin/Qt6Core.dll ${fw_qt_prefix}/bin/Qt6Gui.dll ${fw_qt_prefix}/bin/Qt6Widgets.dll
+  ${fw_qt_prefix}/bin/Qt6PrintSupport.dll ${fw_libstdcxx} ${fw_libgcc} ${fw_winpthread})
+foreach(dll ${fw_runtime_dlls})
+  if(NOT EXISTS ${dll})
+    message(FATAL_ERROR "The Windows runtime library ${dll} is missing")
+  endif()
+endforeach()
+
+# Beside the programs in the build folder, so that programs and tests run from there under Wine; the
+# offscreen platform serves the tests, Qt's test library the test programs.
+file(COPY ${fw_runtime_dlls} ${fw_qt_prefix}/bin/Qt6Test.dll DESTINATION ${CMAKE_BINARY_DIR})
+file(COPY ${fw_qt_prefix}/plugins/platforms/qwindows.dll ${fw_qt_prefix}/plugins/platforms/qoffscreen.dll
+  DESTINATION ${CMAKE_BINARY_DIR}/platforms)
+file(COPY ${fw_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION ${CMAKE_BINARY_DIR}/styles)
+
+# What the zip and the installer hold: no test library, no offscreen platform.
+install(TARGETS faecherwahl faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)
+install(FILES ${fw_runtime_dlls} DESTINATION .)
+install(FILES ${fw_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION platforms)
+install(FILES ${fw_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# Qt looks for its plugins beside the program; the folder must not point back to the build machine.
+file(WRITE ${CMAKE_BINARY_DIR}/qt-install.conf "[Paths]\nPrefix = .\nPlugins = .\n")
+install(FILES ${CMAKE_BINARY_DIR}/qt-install.conf DESTINATION . RENAME qt.conf)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/LIESMICH.txt.in ${CMAKE_BINARY_DIR}/LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/LIESMICH.txt DESTINATION .)
+
+# make windows: stage the installation, zip it, and build the installer from the same folder.
+set(fw_package_name faecherwahl-${PROJECT_VERSION}-windows-x64)
+set(fw_stage ${CMAKE_BINARY_DIR}/stage/${fw_package_name})
+find_program(fw_makensis makensis REQUIRED)
+add_custom_target(windows_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/stage
+  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${fw_stage}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/stage
+    ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${fw_package_name}.zip --format=zip ${fw_package_name}
+  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DSTAGE=${fw_stage}
+    -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
+  DEPENDS faecherwahl faecherwahl-run faecherwahl-kombinationen
+  COMMENT "Zip and installer of the Windows program"
+  VERBATIM)
