@@ -1,0 +1,91 @@
+// The Windows counterpart of bench_first_page_hook, where nothing can be preloaded: a Qt generic plugin
+// that Qt itself loads when a program is started with "-plugin firstpage" (Qt's own command-line option,
+// handled by the application object; the program stays unchanged). It waits for the first window to be
+// exposed, lets it paint, writes to the file named by FW_BENCH_REPORT
+//   first_page_ms  milliseconds from FW_BENCH_T0 (the shell's $EPOCHREALTIME before starting Wine) to now
+//   peak_kb        the peak working set of the process up to now
+// and ends the process at once.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QGenericPlugin>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <windows.h>
+#include <psapi.h>
+
+namespace {
+
+long long microsecondsFromEpochText(const char* text)
+{
+    if (!text)
+        return -1;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(text, &end, 10);
+    long long micros = 0;
+    if (*end == '.' || *end == ',') {
+        int digits = 0;
+        for (const char* p = end + 1; *p >= '0' && *p <= '9' && digits < 6; ++p, ++digits)
+            micros = micros * 10 + (*p - '0');
+        for (; digits < 6; ++digits)
+            micros *= 10;
+    }
+    return seconds * 1000000 + micros;
+}
+
+void reportAndEnd()
+{
+    FILETIME fileTime {};
+    GetSystemTimePreciseAsFileTime(&fileTime);
+    // 100 ns steps since 1601 to microseconds since 1970.
+    const long long now
+        = ((static_cast<long long>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime) / 10 - 11644473600000000LL;
+    const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
+    PROCESS_MEMORY_COUNTERS counters {};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    const char* path = std::getenv("FW_BENCH_REPORT");
+    FILE* report = path ? std::fopen(path, "w") : stderr;
+    if (report) {
+        std::fprintf(report, "first_page_ms %.3f\npeak_kb %lld\n", start < 0 ? -1.0 : (now - start) / 1000.0,
+            static_cast<long long>(counters.PeakWorkingSetSize / 1024));
+        std::fclose(report);
+    }
+    TerminateProcess(GetCurrentProcess(), 0);
+}
+
+class FirstExposure final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_seen && event->type() == QEvent::Expose) {
+            const auto* window = qobject_cast<QWindow*>(watched);
+            if (window && window->isExposed()) {
+                m_seen = true;
+                QTimer::singleShot(0, &reportAndEnd);
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+class FirstPagePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "first_page_plugin.json")
+public:
+    QObject* create(const QString&, const QString&) override
+    {
+        auto* filter = new FirstExposure;
+        QCoreApplication::instance()->installEventFilter(filter);
+        return filter;
+    }
+};
+
+#include "first_page_plugin.moc"
