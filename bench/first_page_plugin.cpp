@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <windows.h>
+
+// psapi.h needs the types of windows.h.
 #include <psapi.h>
 
 namespace {

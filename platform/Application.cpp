@@ -9,8 +9,9 @@ namespace fw {
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // No display name: Qt would append it to every page's caption ("Fächerwahl1 - Fächerwahl" on Windows),
+    // and a page's caption is exactly its own.
     setApplicationName(QStringLiteral("faecherwahl"));
-    setApplicationDisplayName(QStringLiteral("Fächerwahl"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -40,24 +40,34 @@ namespace {
         std::lock_guard lock(g_mutex);
         return IsValidLocaleName(g_localeName.c_str()) ? g_localeName : std::wstring(L"de-DE");
     }
+
+    // German dates and times have leading zeros ("07.06.2027", "09:05:03"), as Windows' own data for de-DE and
+    // the C library's for de_DE have them; Wine's data for de-DE leave them out, which would make the data
+    // file's date field shorter than its readers expect. For German the pictures are therefore given; for any
+    // other locale its own short date and long time are used.
+    QString formatted(const QDateTime& moment, bool date)
+    {
+        const std::wstring locale = chosenLocale();
+        const bool german = locale.rfind(L"de-", 0) == 0;
+        const SYSTEMTIME st = systemTime(moment);
+        wchar_t buffer[128] = {};
+        const int length = date ? GetDateFormatEx(locale.c_str(), german ? 0 : DATE_SHORTDATE, &st,
+                               german ? L"dd.MM.yyyy" : nullptr, buffer, 128, nullptr)
+                                : GetTimeFormatEx(locale.c_str(), 0, &st, german ? L"HH:mm:ss" : nullptr, buffer, 128);
+        if (length > 0)
+            return QString::fromWCharArray(buffer);
+        return moment.toLocalTime().toString(date ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("HH:mm:ss"));
+    }
 } // namespace
 
 QString shortDateText(const QDateTime& moment)
 {
-    const SYSTEMTIME st = systemTime(moment);
-    wchar_t buffer[128] = {};
-    if (GetDateFormatEx(chosenLocale().c_str(), DATE_SHORTDATE, &st, nullptr, buffer, 128, nullptr) > 0)
-        return QString::fromWCharArray(buffer);
-    return moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+    return formatted(moment, true);
 }
 
 QString longTimeText(const QDateTime& moment)
 {
-    const SYSTEMTIME st = systemTime(moment);
-    wchar_t buffer[128] = {};
-    if (GetTimeFormatEx(chosenLocale().c_str(), 0, &st, nullptr, buffer, 128) > 0)
-        return QString::fromWCharArray(buffer);
-    return moment.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+    return formatted(moment, false);
 }
 
 void setTimeLocaleName(const QByteArray& name)

@@ -11,6 +11,11 @@
 #include <thread>
 #include <windows.h>
 
+// Not in every SDK's headers.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
 namespace fw::platform {
 
 namespace {

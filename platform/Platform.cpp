@@ -75,7 +75,7 @@ namespace {
             hook(text);
             return;
         }
-        QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogParent());
+        QMessageBox box(icon, QStringLiteral("Fächerwahl"), text, QMessageBox::Ok, dialogParent());
         box.exec();
     }
 } // namespace

@@ -1,12 +1,12 @@
 #include "platform/Printer.h"
 
 #include "platform/Clock.h"
+#include "platform/PrintSystem.h"
 
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <dlfcn.h>
 
 namespace fw::platform {
 
@@ -32,29 +32,6 @@ namespace {
         const qreal cellPerEm = (metrics.ascent() + metrics.descent()) / probe;
         font.setPixelSize(std::max(1, qRound(cellHeight * FontScale / cellPerEm)));
         return font;
-    }
-
-    // Qt hands a finished job to CUPS inside QPainter::end() and drops the answer. libcups keeps the
-    // status of the last request per thread; when Qt's CUPS plugin has loaded it, that status is the
-    // answer to our job. Looking the library up with RTLD_NOLOAD never loads a second copy.
-    QString cupsRefusal()
-    {
-        void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
-        if (!cups)
-            return {};
-        using LastError = int (*)();
-        using LastErrorString = const char* (*)();
-        auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
-        auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
-        QString refusal;
-        constexpr int LastSuccessfulStatus = 0x00ff; // IPP: 0x0000 to 0x00ff are successful
-        if (lastError && lastError() > LastSuccessfulStatus) {
-            refusal = lastErrorString ? QString::fromLocal8Bit(lastErrorString()) : QString();
-            if (refusal.isEmpty())
-                refusal = QStringLiteral("Status 0x%1").arg(lastError(), 4, 16, QLatin1Char('0'));
-        }
-        dlclose(cups);
-        return refusal;
     }
 
 } // namespace
@@ -125,7 +102,7 @@ std::unique_ptr<QPrinter> SystemPrintBackend::makePrinter(const QString&)
 
 void SystemPrintBackend::checkHandedOn(const QString& title)
 {
-    const QString refusal = cupsRefusal();
+    const QString refusal = lastPrintRefusal();
     if (!refusal.isEmpty())
         throw PrintError(QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt: %2").arg(title, refusal));
 }

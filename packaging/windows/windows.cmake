@@ -27,6 +27,11 @@ file(COPY ${fw_runtime_dlls} ${fw_qt_prefix}/bin/Qt6Test.dll DESTINATION ${CMAKE
 file(COPY ${fw_qt_prefix}/plugins/platforms/qwindows.dll ${fw_qt_prefix}/plugins/platforms/qoffscreen.dll
   DESTINATION ${CMAKE_BINARY_DIR}/platforms)
 file(COPY ${fw_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION ${CMAKE_BINARY_DIR}/styles)
+# The offscreen platform on Windows reads its fonts from lib/fonts beside Qt, not from the system: Liberation
+# Sans, which stands in for Arial on Linux, so that the sheets of both builds have the same measures.
+file(GLOB fw_test_fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
+  /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf)
+file(COPY ${fw_test_fonts} DESTINATION ${CMAKE_BINARY_DIR}/lib/fonts)
 
 # What the zip and the installer hold: no test library, no offscreen platform.
 install(TARGETS faecherwahl faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)

@@ -112,7 +112,8 @@ TEST(WindowsDriveLetters, AreWindowsOwnUnlessMapped)
     EXPECT_EQ(platform::localPath(QStringLiteral("C:\\daten.agn")), QStringLiteral("C:\\daten.agn"));
     platform::setDriveMapping(u'h', QStringLiteral("Z:\\tmp\\pupil"));
     EXPECT_EQ(platform::localPath(QStringLiteral("H:\\daten.agn")), QStringLiteral("Z:\\tmp\\pupil\\daten.agn"));
-    EXPECT_EQ(platform::localPath(QStringLiteral("h:\\mss\\daten.agn")), QStringLiteral("Z:\\tmp\\pupil\\mss\\daten.agn"));
+    EXPECT_EQ(
+        platform::localPath(QStringLiteral("h:\\mss\\daten.agn")), QStringLiteral("Z:\\tmp\\pupil\\mss\\daten.agn"));
     platform::clearDriveMappings();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The three sheets that faecherwahl-run.exe writes as PDF under Wine against those of the Linux
-# faecherwahl-run for the same pupil and moment: every word, its page and its place (within 0.05 mm) the
-# same; and the record line the same, byte for byte. The Windows runner is given its folders as Windows
+# faecherwahl-run for the same pupil and moment: every word, its page and its place the same (within 0.1 mm:
+# a line's first word is placed exactly, the words after it follow the font's advances, which the two
+# font rasterisers round a little differently); and the record line the same, byte for byte. The Windows runner is given its folders as Windows
 # paths (Z:\...), as a school's script would.
 #
 # usage: sheets_test.sh WINDOWS_RUN LINUX_RUN SCRIPTS WORK
@@ -29,7 +30,7 @@ expand_script "$scripts/save_and_print.run" "$windows_dir" | sed 's#\(Z:[^ ]*\)/
 failed=0
 cmp "$work/linux/H/daten.agn" "$work/windows/H/daten.agn" || { echo "FAIL: the record lines differ"; failed=1; }
 
-# One line per word: page, text and its box in millimetres rounded to 0.05 mm.
+# One line per word: page, its top-left corner in millimetres, text.
 words() {
     pdftotext -bbox "$1" - | awk '
         /<page / { page++ }
@@ -37,8 +38,19 @@ words() {
             match($0, /xMin="[^"]*"/); x = substr($0, RSTART + 6, RLENGTH - 7)
             match($0, /yMin="[^"]*"/); y = substr($0, RSTART + 6, RLENGTH - 7)
             match($0, />[^<]*</); w = substr($0, RSTART + 1, RLENGTH - 2)
-            printf "%d %.0f %.0f %s\n", page, x * 25.4 / 72 * 20, y * 25.4 / 72 * 20, w
+            printf "%d %.3f %.3f %s\n", page, x * 25.4 / 72, y * 25.4 / 72, w
         }'
+}
+# Prints the words that are missing, added or more than 0.1 mm away on the other side.
+compare_words() {
+    paste -d'|' "$1" "$2" | awk -F'|' '
+        { split($1, a, " "); split($2, b, " ")
+          ta = $1; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", ta); tb = $2; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", tb)
+          dx = a[2] - b[2]; dy = a[3] - b[3]
+          if (a[1] != b[1] || ta != tb || dx > 0.1 || dx < -0.1 || dy > 0.1 || dy < -0.1) {
+              print "Linux: " $1 "  Windows: " $2; bad = 1 } }
+        END { exit bad }'
+    [ "$(wc -l <"$1")" -eq "$(wc -l <"$2")" ] || { echo "Linux has $(wc -l <"$1") words, Windows $(wc -l <"$2")"; return 1; }
 }
 for sheet in 1 2 3; do
     name="Fächerwahl Blatt $sheet von 3.pdf"
@@ -46,8 +58,8 @@ for sheet in 1 2 3; do
         [ -s "$work/$side/pdf/$name" ] || { echo "FAIL: $side wrote no $name"; failed=1; continue 2; }
         words "$work/$side/pdf/$name" >"$work/$side/sheet$sheet.words"
     done
-    if ! diff "$work/linux/sheet$sheet.words" "$work/windows/sheet$sheet.words" >"$work/sheet$sheet.diff"; then
-        echo "FAIL: sheet $sheet differs (< Linux, > Windows):"
+    if ! compare_words "$work/linux/sheet$sheet.words" "$work/windows/sheet$sheet.words" >"$work/sheet$sheet.diff"; then
+        echo "FAIL: sheet $sheet differs:"
         head -20 "$work/sheet$sheet.diff"
         failed=1
     else

@@ -46,7 +46,11 @@ int main(int argc, char** argv)
                     .arg(screen.height())
                     .toUtf8());
     }
-    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(configFile).toLocal8Bit());
+    // The platform's arguments are separated by colons, so the file is named relative to its folder, which is
+    // the working directory while the application object reads it: a Windows path has a colon of its own.
+    const QString workingDirectory = QDir::currentPath();
+    QDir::setCurrent(configDir.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
 
     // The offscreen platform's remarks on what it cannot do (raise, activate) are not the program's.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -55,6 +59,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     fw::Application app(argc, argv);
+    QDir::setCurrent(workingDirectory);
     try {
         return fw::run::runScript(lines);
     } catch (const std::exception& error) {

@@ -1,0 +1,12 @@
+// What the system's print service answered to the last job: on Windows the spooler's answer reaches Qt,
+// which reports a refused job as a failed end of the painter; nothing more is to be asked afterwards.
+#include "platform/PrintSystem.h"
+
+namespace fw::platform {
+
+QString lastPrintRefusal()
+{
+    return {};
+}
+
+} // namespace fw::platform
