@@ -2,14 +2,34 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace fw::platform {
+
+// What the system does for openForAppend(): the waiting policy above these calls is the same everywhere,
+// the calls themselves are the system's (POSIX at the end of this file).
+namespace detail {
+    enum class LockResult {
+        Locked, // the file is open for appending and locked for this handle
+        HeldByAnother, // another process holds it; worth trying again shortly
+        Failed, // no such file or drive, no access, or not a regular file: trying again will not help
+    };
+    // Opens the existing file at `path` (unless `handle` is still open from an earlier try) and takes the
+    // exclusive lock without waiting. HeldByAnother may leave `handle` open for the next try; Failed
+    // leaves it closed.
+    LockResult lockExisting(const QString& path, int& handle);
+    void closeHandle(int& handle);
+} // namespace detail
+
+using detail::LockResult;
 
 namespace {
     QHash<QChar, QString> g_driveMappings;
@@ -38,30 +58,6 @@ namespace {
         return {};
     }
 
-    // Why a call failed, in German, for the messages that reach the pupil.
-    QString reasonText(int error)
-    {
-        struct Reason {
-            int error;
-            const char* text;
-        };
-        static constexpr Reason Reasons[] = {
-            { ENOSPC, "Auf dem Laufwerk ist kein Platz mehr frei" },
-            { EDQUOT, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
-            { EFBIG, "Die Datei ist zu groß" },
-            { EIO, "Ein-/Ausgabefehler des Laufwerks" },
-            { EACCES, "Der Zugriff wurde verweigert" },
-            { EPERM, "Der Zugriff wurde verweigert" },
-            { EROFS, "Das Laufwerk ist schreibgeschützt" },
-            { EBADF, "Die Datei ist nicht zum Schreiben geöffnet" },
-        };
-        QString text = QStringLiteral("Systemfehler");
-        for (const Reason& reason : Reasons) {
-            if (reason.error == error)
-                text = QString::fromUtf8(reason.text);
-        }
-        return text + QStringLiteral(" (Fehler %1)").arg(error);
-    }
 } // namespace
 
 void setDriveMapping(QChar letter, const QString& folder)
@@ -116,31 +112,108 @@ bool DataFile::openForAppend()
     const QString path = localPath(m_drivePath);
     if (path.isEmpty())
         return false;
-    // No O_CREAT: a missing file is a failed attempt, never a new file. O_NONBLOCK only for the open
-    // itself, so that a FIFO in the file's place cannot hang the program; it is cleared right after.
-    int fd;
-    do
-        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    // Without waiting: a lock held by another run is one failed attempt, to be tried again later.
-    struct flock lock { };
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    if (fcntl(fd, F_SETLK, &lock) != 0) {
-        ::close(fd);
-        return false;
+    // Another run holds the lock only for the moment its write takes, but a whole class may save at the
+    // same time: the attempt waits for its turn, up to LockWait. The pauses are short and random, so that
+    // runs that found the file locked together do not try again together.
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    int fd = -1;
+    for (;;) {
+        switch (detail::lockExisting(path, fd)) {
+        case LockResult::Locked:
+            m_fd = fd;
+            return true;
+        case LockResult::Failed:
+            return false;
+        case LockResult::HeldByAnother:
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            detail::closeHandle(fd);
+            return false;
+        }
+        const auto pause = QRandomGenerator::global()->bounded(int(LockPollMin.count()), int(LockPollMax.count()) + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    m_fd = fd;
-    return true;
 }
+
+// ---- POSIX ----
+
+namespace {
+    // Why a call failed, in German, for the messages that reach the pupil.
+    QString reasonText(int error)
+    {
+        struct Reason {
+            int error;
+            const char* text;
+        };
+        static constexpr Reason Reasons[] = {
+            { ENOSPC, "Auf dem Laufwerk ist kein Platz mehr frei" },
+            { EDQUOT, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
+            { EFBIG, "Die Datei ist zu groß" },
+            { EIO, "Ein-/Ausgabefehler des Laufwerks" },
+            { EACCES, "Der Zugriff wurde verweigert" },
+            { EPERM, "Der Zugriff wurde verweigert" },
+            { EROFS, "Das Laufwerk ist schreibgeschützt" },
+            { EBADF, "Die Datei ist nicht zum Schreiben geöffnet" },
+        };
+        QString text = QStringLiteral("Systemfehler");
+        for (const Reason& reason : Reasons) {
+            if (reason.error == error)
+                text = QString::fromUtf8(reason.text);
+        }
+        return text + QStringLiteral(" (Fehler %1)").arg(error);
+    }
+} // namespace
+
+namespace detail {
+    LockResult lockExisting(const QString& path, int& handle)
+    {
+        if (handle < 0) {
+            // No O_CREAT: a missing file is a failed attempt, never a new file. O_NONBLOCK so that opening
+            // a FIFO in the file's place cannot hang the program.
+            int fd;
+            do
+                fd = ::open(
+                    QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            while (fd < 0 && errno == EINTR);
+            if (fd < 0)
+                return LockResult::Failed;
+            // Only a regular file collects records. A FIFO, a device or a link to /dev/null would take the
+            // line and keep nothing (or block the write for ever while this run holds the lock), and the
+            // pupil would be told it was saved. Checked on the descriptor, so that nothing can be swapped
+            // in between the check and the write.
+            struct stat status { };
+            if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+                ::close(fd);
+                return LockResult::Failed;
+            }
+            const int flags = fcntl(fd, F_GETFL);
+            if (flags >= 0)
+                fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            handle = fd;
+        }
+        struct flock lock { };
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 0;
+        if (fcntl(handle, F_SETLK, &lock) == 0)
+            return LockResult::Locked;
+        const int error = errno;
+        if (error == EAGAIN || error == EACCES || error == EINTR)
+            return LockResult::HeldByAnother;
+        closeHandle(handle);
+        return LockResult::Failed;
+    }
+
+    void closeHandle(int& handle)
+    {
+        if (handle < 0)
+            return;
+        ::close(handle);
+        handle = -1;
+    }
+} // namespace detail
 
 void DataFile::appendLine(const QByteArray& line)
 {
@@ -152,7 +225,6 @@ void DataFile::appendLine(const QByteArray& line)
     if (fstat(m_fd, &before) != 0)
         throw DataFileError(QStringLiteral("Die Datei %1 kann nicht geprüft werden: %2. Die Datei ist unverändert.")
                                 .arg(m_drivePath, reasonText(errno)));
-    const bool regular = S_ISREG(before.st_mode);
 
     const QByteArray data = line + QByteArrayLiteral("\r\n");
     qsizetype written = 0;
@@ -173,7 +245,7 @@ void DataFile::appendLine(const QByteArray& line)
         while (fsync(m_fd) != 0) {
             if (errno == EINTR)
                 continue;
-            // A device or pipe in the file's place cannot be synced; what was written stands.
+            // A file system that cannot sync at all (EINVAL) has nothing more to offer; what was written stands.
             if (errno != EINVAL && errno != EROFS)
                 syncError = errno;
             break;
@@ -190,22 +262,19 @@ void DataFile::appendLine(const QByteArray& line)
 
     // Undo while the lock is still held, so that no other run appends after a half line.
     int undoError = 0;
-    bool unchanged = written == 0;
-    if (regular) {
-        struct stat now { };
-        const bool grown = fstat(m_fd, &now) != 0 || now.st_size != before.st_size;
-        unchanged = !grown;
-        if (grown) {
-            while (ftruncate(m_fd, before.st_size) != 0) {
-                if (errno == EINTR)
-                    continue;
-                undoError = errno;
-                break;
-            }
-            if (!undoError) {
-                fsync(m_fd);
-                unchanged = true;
-            }
+    struct stat now { };
+    const bool grown = fstat(m_fd, &now) != 0 || now.st_size != before.st_size;
+    bool unchanged = !grown;
+    if (grown) {
+        while (ftruncate(m_fd, before.st_size) != 0) {
+            if (errno == EINTR)
+                continue;
+            undoError = errno;
+            break;
+        }
+        if (!undoError) {
+            fsync(m_fd);
+            unchanged = true;
         }
     }
     if (unchanged)
