@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <csignal>
 #include <exception>
 
 namespace fw {
@@ -11,6 +12,11 @@ Application::Application(int& argc, char** argv)
 {
     setApplicationName(QStringLiteral("faecherwahl"));
     setApplicationDisplayName(QStringLiteral("Fächerwahl"));
+#ifdef SIGXFSZ
+    // A file-size limit must make a write fail with EFBIG, which the data file undoes and reports, rather
+    // than end the program in the middle of a record line.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
