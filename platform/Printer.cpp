@@ -34,10 +34,17 @@ namespace {
         return font;
     }
 
-    // Qt hands a finished job to CUPS inside QPainter::end() and drops the answer. libcups keeps the
-    // status of the last request per thread; when Qt's CUPS plugin has loaded it, that status is the
-    // answer to our job. Looking the library up with RTLD_NOLOAD never loads a second copy.
-    QString cupsRefusal()
+    // Qt hands a finished job to CUPS inside QPainter::end() and drops the answer, and asks CUPS for the
+    // default printer without telling why there is none. libcups keeps the status of the last request per
+    // thread; when Qt's CUPS plugin has loaded it, that status is the answer to Qt's last request. Looking
+    // the library up with RTLD_NOLOAD never loads a second copy.
+    struct CupsStatus {
+        int status = 0; // IPP status code; 0x0000 to 0x00ff are successful
+        QString text; // the print server's own words, in the session's language
+        bool failed() const { return status > 0x00ff; }
+    };
+
+    CupsStatus lastCupsStatus()
     {
         void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
         if (!cups)
@@ -46,15 +53,59 @@ namespace {
         using LastErrorString = const char* (*)();
         auto lastError = reinterpret_cast<LastError>(dlsym(cups, "cupsLastError"));
         auto lastErrorString = reinterpret_cast<LastErrorString>(dlsym(cups, "cupsLastErrorString"));
-        QString refusal;
-        constexpr int LastSuccessfulStatus = 0x00ff; // IPP: 0x0000 to 0x00ff are successful
-        if (lastError && lastError() > LastSuccessfulStatus) {
-            refusal = lastErrorString ? QString::fromLocal8Bit(lastErrorString()) : QString();
-            if (refusal.isEmpty())
-                refusal = QStringLiteral("Status 0x%1").arg(lastError(), 4, 16, QLatin1Char('0'));
+        CupsStatus result;
+        if (lastError) {
+            result.status = lastError();
+            if (result.failed() && lastErrorString)
+                result.text = QString::fromLocal8Bit(lastErrorString()).trimmed();
         }
         dlclose(cups);
-        return refusal;
+        return result;
+    }
+
+    constexpr int ServiceUnavailable = 0x0502;
+
+    // Why the print server refused, in German where the status says it plainly; otherwise the server's
+    // own words, which are all there is to go on.
+    QString refusalReason(const CupsStatus& cups)
+    {
+        struct Reason {
+            int status;
+            const char* text;
+        };
+        static constexpr Reason Reasons[] = {
+            { 0x0401, "Das Drucken ist hier nicht erlaubt." }, // forbidden
+            { 0x0402, "Das Drucken ist hier nicht erlaubt." }, // not authenticated
+            { 0x0403, "Das Drucken ist hier nicht erlaubt." }, // not authorized
+            { 0x0406, "Den Drucker gibt es nicht mehr." }, // not found
+            { 0x040a, "Der Drucker kann das Dokument nicht verarbeiten." }, // document format not supported
+            { 0x0500, "Im Druckserver ist ein Fehler aufgetreten." }, // internal error
+            { 0x0504, "Der Drucker meldet einen Gerätefehler." }, // device error
+            { ServiceUnavailable, "Der Druckserver ist nicht erreichbar." },
+            { 0x0506, "Der Drucker nimmt zurzeit keine Aufträge an." }, // not accepting jobs
+            { 0x0507, "Der Drucker ist belegt." }, // busy
+            { 0x050a, "Der Drucker ist abgeschaltet." }, // deactivated
+        };
+        for (const Reason& reason : Reasons) {
+            if (reason.status == cups.status)
+                return QString::fromUtf8(reason.text);
+        }
+        if (!cups.text.isEmpty())
+            return cups.text;
+        return QStringLiteral("Status 0x%1").arg(cups.status, 4, 16, QLatin1Char('0'));
+    }
+
+    // The sheets from `first` to `count` that a failure left unprinted, for the end of the error message.
+    QString notPrinted(int first, int count)
+    {
+        if (first == count)
+            return QStringLiteral("Blatt %1 wurde nicht gedruckt.").arg(first);
+        QStringList sheets;
+        for (int sheet = first; sheet < count; ++sheet)
+            sheets << QString::number(sheet);
+        return QStringLiteral("Blatt %1 und %2 wurden nicht gedruckt.")
+            .arg(sheets.join(QStringLiteral(", ")))
+            .arg(count);
     }
 
 } // namespace
@@ -114,8 +165,13 @@ std::unique_ptr<QPrinter> SystemPrintBackend::makePrinter(const QString&)
 {
     // Without any printer Qt still offers a valid printer that writes a PDF file nobody would see.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
+    if (info.isNull()) {
+        // No default printer either because none is set up or because the print server did not answer;
+        // only the second is worth calling someone for the print server.
+        if (lastCupsStatus().status == ServiceUnavailable)
+            throw PrintError(QStringLiteral("Der Druckserver ist nicht erreichbar."));
         throw PrintError(QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+    }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (printer->outputFormat() != QPrinter::NativeFormat || !printer->isValid())
         throw PrintError(
@@ -125,9 +181,10 @@ std::unique_ptr<QPrinter> SystemPrintBackend::makePrinter(const QString&)
 
 void SystemPrintBackend::checkHandedOn(const QString& title)
 {
-    const QString refusal = cupsRefusal();
-    if (!refusal.isEmpty())
-        throw PrintError(QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt: %2").arg(title, refusal));
+    const CupsStatus cups = lastCupsStatus();
+    if (cups.failed())
+        throw PrintError(
+            QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt: %2").arg(title, refusalReason(cups)));
 }
 
 QPageLayout PdfPrintBackend::defaultLayout()
@@ -193,10 +250,15 @@ void printSheets(
     PrintBackend& backend, int count, const PupilRecord& record, const PersonalData& personal, const SheetClock& clock)
 {
     for (int sheet = 1; sheet <= count; ++sheet) {
-        backend.beginJob(sheetJobTitle(sheet, count));
-        for (const DrawOp& op : sheetOps(sheet, count, record, personal, clock))
-            backend.draw(op);
-        backend.endJob();
+        try {
+            backend.beginJob(sheetJobTitle(sheet, count));
+            for (const DrawOp& op : sheetOps(sheet, count, record, personal, clock))
+                backend.draw(op);
+            backend.endJob();
+        } catch (const PrintError& error) {
+            // The pupil has to hand in or sign exactly the sheets that are missing.
+            throw PrintError(error.message() + QLatin1Char(' ') + notPrinted(sheet, count));
+        }
     }
 }
 
