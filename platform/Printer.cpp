@@ -1,6 +1,7 @@
 #include "platform/Printer.h"
 
 #include "platform/Clock.h"
+#include "platform/SheetFit.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -135,14 +136,17 @@ void PainterPrintBackend::draw(const DrawOp& op)
 {
     if (!m_painter.isActive() || op.text.isEmpty())
         return;
-    const QFont font = sheetFont(op.height, op.boldItalic, m_printer.get());
+    const qreal devicePerUnit = m_printer->resolution() / 254.0;
+    const FittedText fitted = fitToColumn(
+        op, int(m_printer->width() / devicePerUnit), FontScale,
+        [&](int height) { return sheetFont(height, op.boldItalic, m_printer.get()); }, m_printer.get());
     m_painter.save();
     // y counts upward on the sheet and downward on the painter; a mirrored scale would mirror the glyphs.
     m_painter.translate(op.x, -op.y);
     m_painter.scale(1.0 / FontScale, 1.0 / FontScale);
-    m_painter.setFont(font);
+    m_painter.setFont(fitted.font);
     // The point is the top-left corner of the first character cell; Qt draws from the baseline.
-    m_painter.drawText(QPointF(0, QFontMetricsF(font, m_printer.get()).ascent()), op.text);
+    m_painter.drawText(QPointF(0, fitted.baseline), fitted.text);
     m_painter.restore();
 }
 
