@@ -14,8 +14,8 @@
 
 namespace fw::platform {
 
-// What the system does for openForAppend(): the waiting policy above these calls is the same everywhere,
-// the calls themselves are the system's (POSIX at the end of this file).
+// What openForAppend() asks of the system. Its waiting policy is the same on every system; these calls
+// are the system's own (the POSIX ones at the end of this file, with appendLine() and close()).
 namespace detail {
     enum class LockResult {
         Locked, // the file is open for appending and locked for this handle
