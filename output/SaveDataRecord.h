@@ -1,10 +1,10 @@
 #pragma once
 // Appending the pupil's record to "daten.agn", with three attempts and a message after each.
 //
-// The file is shared by every run in the school, so an attempt fails whenever another run is saving at
-// that moment; the pupil is told, and the next attempt comes 100 ms after the pupil has closed the
-// message. The lock is let go before the success message appears: a pupil who leaves that message open
-// must not keep every other pupil from saving.
+// The file is shared by every run in the school. An attempt waits a moment for another run that is saving
+// (platform::LockWait) and fails when the file cannot be opened or stays locked; the pupil is told, and
+// the next attempt comes 100 ms after the pupil has closed the message. The lock is let go before the success message
+// appears: a pupil who leaves that message open must not keep every other pupil from saving.
 #include "base/PupilRecord.h"
 
 #include <QString>

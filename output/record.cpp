@@ -74,6 +74,15 @@ QByteArray toWindows1252(QStringView text)
     return bytes;
 }
 
+QString controlsAsBlanks(QString text)
+{
+    for (QChar& c : text) {
+        if (isControl(c.unicode()) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
 QByteArray PadField(const QByteArray& text, int width)
 {
     width = std::max(width, 0);

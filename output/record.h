@@ -17,6 +17,10 @@ namespace fw {
 // Line breaks, tabs and other control characters become blanks: the file must keep one record per line.
 QByteArray toWindows1252(QStringView text);
 
+// The text with every control character (C0, DEL, C1) and every line or paragraph separator turned into a
+// blank, as the data file writes them: what the pupil typed stays on one line and prints no boxes.
+QString controlsAsBlanks(QString text);
+
 // "#", the first `width` bytes of `text`, then blanks up to width + 1 bytes in all.
 QByteArray PadField(const QByteArray& text, int width);
 QByteArray PadField(QStringView text, int width); // converted with toWindows1252 first

@@ -1,5 +1,7 @@
 #include "output/sheet.h"
 
+#include "output/record.h"
+
 namespace fw {
 
 namespace {
@@ -46,6 +48,11 @@ namespace {
     class SheetWriter {
     public:
         void text(int x, int y, int height, const QString& text) { m_ops.push_back({ x, y, height, false, text }); }
+        // A typed value, kept clear of the column at `right`; control characters print as blanks.
+        void value(int x, int y, int height, const QString& text, int right)
+        {
+            m_ops.push_back({ x, y, height, false, controlsAsBlanks(text), right });
+        }
         void boldItalic(int x, int y, int height, const QString& text)
         {
             m_ops.push_back({ x, y, height, true, text });
@@ -59,18 +66,21 @@ namespace {
     void commonContent(SheetWriter& w, const PupilRecord& r, const PersonalData& p, const SheetClock& clock)
     {
         const auto& row = p.rows;
-        w.text(200, -120, 50, row[1] + QStringLiteral(", ") + row[2]);
+        // The personal block has two columns: values on the left end before the captions at x 1000, the
+        // values after the captions end at the edge of the printable area.
+        constexpr int captions = 1000;
+        w.value(200, -120, 50, row[1] + QStringLiteral(", ") + row[2], captions);
         w.text(1000, -120, 50, QStringLiteral("geboren am: "));
-        w.text(1500, -120, 50, row[3]);
+        w.value(1500, -120, 50, row[3], ToPrintableEdge);
         w.text(1000, -170, 50, QStringLiteral("geboren in: "));
-        w.text(1500, -170, 50, row[4]);
+        w.value(1500, -170, 50, row[4], ToPrintableEdge);
         // The street goes below the postcode-and-town line although it is drawn first.
-        w.text(200, -220, 50, row[7]);
-        w.text(200, -170, 50, row[5] + QStringLiteral(" ") + row[6]);
+        w.value(200, -220, 50, row[7], captions);
+        w.value(200, -170, 50, row[5] + QStringLiteral(" ") + row[6], captions);
         w.text(1000, -220, 50, QStringLiteral("Staatsangehörigkeit: "));
-        w.text(1500, -220, 50, row[8]);
+        w.value(1500, -220, 50, row[8], ToPrintableEdge);
         w.text(1000, -270, 50, QStringLiteral("Telefonnummer: "));
-        w.text(1500, -270, 50, row[9]);
+        w.value(1500, -270, 50, row[9], ToPrintableEdge);
         w.text(1000, -320, 50, QStringLiteral("Konfession: "));
         w.text(1500, -320, 50, r.ConfessionText);
         w.text(200, -370, 50,
@@ -127,9 +137,10 @@ namespace {
         const QString dots = QString(33, QLatin1Char('.'));
         w.text(200, -2700, 50, dots);
         w.text(1300, -2700, 50, dots);
-        w.text(270, -2750, 20, QStringLiteral("Unterschrift ") + p.rows[2] + QStringLiteral(" ") + p.rows[1]);
-        w.text(1300, -2750, 20,
-            QStringLiteral("Unterschrift ") + p.rows[10] + QStringLiteral(", Erziehungsberechtigte(r)"));
+        w.value(270, -2750, 20, QStringLiteral("Unterschrift ") + p.rows[2] + QStringLiteral(" ") + p.rows[1], 1300);
+        w.value(1300, -2750, 20,
+            QStringLiteral("Unterschrift ") + p.rows[10] + QStringLiteral(", Erziehungsberechtigte(r)"),
+            ToPrintableEdge);
         // Drawn after the captions, placed above the dotted lines. This sentence goes by the text the
         // course-choice page derived; the pupil's copy below goes by the personal-data page's own group.
         w.text(1000, -2600, 40,

@@ -19,8 +19,14 @@ struct DrawOp {
     int height = 0;
     bool boldItalic = false;
     QString text;
+    // For a value the pupil typed: the x of the column to its right, which it must not run into
+    // (ToPrintableEdge: the right edge of the printable area). A value too long for its column is drawn
+    // smaller, down to a legible size, and then cut with "…". 0 for the fixed texts, laid out to fit.
+    int right = 0;
     bool operator==(const DrawOp&) const = default;
 };
+
+constexpr int ToPrintableEdge = 1 << 20;
 
 // The clock of the bottom line, already in the user's regional formats. The date is read once and the
 // time once more, in that order, for every sheet.

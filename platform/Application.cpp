@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 
+#include <csignal>
 #include <exception>
 
 namespace fw {
@@ -12,6 +13,11 @@ Application::Application(int& argc, char** argv)
     // No display name: Qt would append it to every page's caption ("Fächerwahl1 - Fächerwahl" on Windows),
     // and a page's caption is exactly its own.
     setApplicationName(QStringLiteral("faecherwahl"));
+#ifdef SIGXFSZ
+    // A file-size limit must make a write fail with EFBIG, which the data file undoes and reports, rather
+    // than end the program in the middle of a record line.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -3,9 +3,11 @@
 //
 // Every pupil's run appends to the same "daten.agn", often on a network home drive and often from several
 // machines at the end of the same lesson. The file is therefore opened only when it exists (the school
-// creates it; a missing file means a wrong drive, and a new empty file there would hide the records), and
-// only under an exclusive record lock, taken without waiting: a run that finds the file locked counts that
-// as a failed attempt and tries again later. Readers that take no lock can still read the file.
+// creates it; a missing file means a wrong drive, and a new empty file there would hide the records), only
+// when it is a regular file, and only under an exclusive record lock. A run that finds the file locked
+// waits for its turn, up to LockWait, before it counts the attempt as failed: a save holds the lock for
+// about a millisecond, so a class saving in the same moment only has to queue, while a run that hangs
+// with the lock still fails every attempt within seconds. Readers that take no lock can still read the file.
 //
 // A line is written in one piece and synced before the lock is let go. If writing or syncing fails, the
 // file is cut back to the length it had before, still under the lock, so that no half line is left for
@@ -17,8 +19,14 @@
 #include "platform/UserError.h"
 #include <QByteArray>
 #include <QString>
+#include <chrono>
+#include <cstdint>
 
 namespace fw::platform {
+
+// An open file of the system: a POSIX file descriptor or a Windows HANDLE.
+using SystemHandle = std::intptr_t;
+constexpr SystemHandle NoHandle = -1;
 
 // Maps a drive letter (either case) to a folder; an empty folder goes back to the default of that letter.
 void setDriveMapping(QChar letter, const QString& folder);
@@ -28,6 +36,12 @@ void clearDriveMappings();
 // become slashes. Empty when the letter has no folder (an unknown drive). A path without a drive letter
 // is returned with its slashes turned, relative to the working directory.
 QString localPath(const QString& drivePath);
+
+// How long one attempt waits for a lock that another process holds, and the range of the random pauses
+// between two tries within that time.
+constexpr std::chrono::milliseconds LockWait { 3000 };
+constexpr std::chrono::milliseconds LockPollMin { 1 };
+constexpr std::chrono::milliseconds LockPollMax { 4 };
 
 // An error while writing to an open data file. The message is German and complete; it is meant for the
 // program's general error report.
@@ -43,8 +57,9 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Opens the existing file for appending and locks it for this handle. False is a failed attempt:
-    // no such file or drive, no access, or another process holds the lock.
+    // Opens the existing regular file for appending and locks it for this handle, waiting up to LockWait
+    // for a lock that another process holds. False is a failed attempt: no such file or drive, no access,
+    // not a regular file (at once), or the lock still held by another process after LockWait.
     bool openForAppend();
 
     // Appends the line and CR LF in one write and syncs the file. On failure the file is cut back to its
@@ -57,12 +72,8 @@ public:
 
 private:
     QString m_drivePath;
-#ifdef _WIN32
-    void* m_handle = nullptr; // HANDLE
-    bool m_canUndo = false; // opened with the right to write, which cutting back needs
-#else
-    int m_fd = -1;
-#endif
+    SystemHandle m_handle = NoHandle; // a file descriptor, or a Windows HANDLE
+    bool m_canUndo = true; // the handle may cut the file back (on Windows: opened with the right to write)
 };
 
 } // namespace fw::platform

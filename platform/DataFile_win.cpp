@@ -2,13 +2,11 @@
 //
 // The share mode "others may only read" is the lock: while one run has the file open for appending, a
 // second open for writing fails with a sharing violation, which is the Windows form of a lock held by
-// another run. Readers (the coordinator's program, an editor) can still read the file.
+// another run, which the shared part waits for as it waits for a POSIX lock. Readers (the coordinator's
+// program, an editor) can still read the file.
 #include "platform/DataFile.h"
+#include "platform/DataFileSystem.h"
 
-#include <QHash>
-#include <chrono>
-#include <random>
-#include <thread>
 #include <windows.h>
 
 // Not in every SDK's headers.
@@ -19,11 +17,6 @@
 namespace fw::platform {
 
 namespace {
-    QHash<QChar, QString> g_driveMappings;
-
-    // How long one attempt waits for a file that another run holds.
-    constexpr std::chrono::milliseconds LockWaitBound { 2000 };
-
     // Why a call failed, in German, for the messages that reach the pupil.
     QString reasonText(DWORD error)
     {
@@ -75,20 +68,6 @@ namespace {
     }
 } // namespace
 
-void setDriveMapping(QChar letter, const QString& folder)
-{
-    letter = letter.toUpper();
-    if (folder.isEmpty())
-        g_driveMappings.remove(letter);
-    else
-        g_driveMappings.insert(letter, folder);
-}
-
-void clearDriveMappings()
-{
-    g_driveMappings.clear();
-}
-
 QString localPath(const QString& drivePath)
 {
     // Drive letters are Windows' own; a letter mapped by a test or tool goes to its folder instead.
@@ -97,8 +76,8 @@ QString localPath(const QString& drivePath)
     const bool hasDrive = path.size() >= 2 && path[1] == u':' && path[0].unicode() < 128 && path[0].isLetter();
     if (!hasDrive)
         return path;
-    const auto mapped = g_driveMappings.constFind(path[0].toUpper());
-    if (mapped == g_driveMappings.constEnd())
+    const std::optional<QString> mapped = detail::mappedFolder(path[0].toUpper());
+    if (!mapped)
         return path;
     QString folder = *mapped;
     folder.replace(u'/', u'\\');
@@ -110,56 +89,39 @@ QString localPath(const QString& drivePath)
     return folder + rest;
 }
 
-DataFile::DataFile(const QString& drivePath)
-    : m_drivePath(drivePath)
+detail::LockResult detail::lockExisting(const QString& path, SystemHandle& handle, bool& canUndo)
 {
-}
-
-DataFile::~DataFile()
-{
-    close();
-}
-
-bool DataFile::openForAppend()
-{
-    close();
-    const QString path = localPath(m_drivePath);
-    if (path.isEmpty())
-        return false;
-    const std::wstring widePath = path.toStdWString();
-
-    // Another run holds the file for about a millisecond; waiting a little for it, at randomly spread
-    // moments so that runs started together do not meet again, spares the pupil a failed attempt. A file
-    // held longer than the bound (a program that hangs) is one failed attempt.
-    std::minstd_rand random(std::random_device {}());
-    const auto deadline = std::chrono::steady_clock::now() + LockWaitBound;
-    bool canUndo = false;
+    // The share mode is the lock: an open that finds the file held by another run fails at once with a
+    // sharing violation, and the handle is not kept.
+    closeHandle(handle);
     DWORD error = ERROR_SUCCESS;
-    HANDLE handle = openForAppending(widePath, canUndo, error);
-    while (handle == INVALID_HANDLE_VALUE && heldByAnother(error) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 20));
-        handle = openForAppending(widePath, canUndo, error);
-    }
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-
+    HANDLE file = openForAppending(path.toStdWString(), canUndo, error);
+    if (file == INVALID_HANDLE_VALUE)
+        return heldByAnother(error) ? LockResult::HeldByAnother : LockResult::Failed;
     // Only a file on a disk is a collection file: a device or pipe in its place would swallow the line.
     BY_HANDLE_FILE_INFORMATION info {};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)
         || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        CloseHandle(handle);
-        return false;
+        CloseHandle(file);
+        return LockResult::Failed;
     }
-    m_handle = handle;
-    m_canUndo = canUndo;
-    return true;
+    handle = reinterpret_cast<SystemHandle>(file);
+    return LockResult::Locked;
+}
+
+void detail::closeHandle(SystemHandle& handle)
+{
+    if (handle == NoHandle)
+        return;
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    handle = NoHandle;
 }
 
 void DataFile::appendLine(const QByteArray& line)
 {
-    if (!m_handle)
+    if (m_handle == NoHandle)
         throw DataFileError(QStringLiteral("Die Datei %1 ist nicht zum Schreiben geöffnet.").arg(m_drivePath));
-    HANDLE handle = static_cast<HANDLE>(m_handle);
+    HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
 
     // The length before writing is what a failed write is undone to; without it nothing is written.
     LARGE_INTEGER before {};
@@ -187,12 +149,6 @@ void DataFile::appendLine(const QByteArray& line)
     if (!writeError && !syncError)
         return;
 
-    QString message = writeError
-        ? QStringLiteral("Die Daten konnten nicht in die Datei %1 geschrieben werden: %2.")
-              .arg(m_drivePath, reasonText(writeError))
-        : QStringLiteral("Die Daten konnten in der Datei %1 nicht sicher gespeichert werden: %2.")
-              .arg(m_drivePath, reasonText(syncError));
-
     // Undo before the handle is closed, so that no other run appends after a half line.
     LARGE_INTEGER now {};
     const bool grown = !GetFileSizeEx(handle, &now) || now.QuadPart != before.QuadPart;
@@ -208,21 +164,17 @@ void DataFile::appendLine(const QByteArray& line)
             unchanged = true;
         }
     }
-    if (unchanged)
-        message += QStringLiteral(" Die Datei ist unverändert.");
-    else
-        message += QStringLiteral(" Die angefangene Zeile konnte nicht wieder entfernt werden: %1. Die Datei muss von "
-                                  "Hand berichtigt werden.")
-                       .arg(reasonText(undoError));
-    throw DataFileError(message);
+    throw DataFileError(detail::failedWriteMessage(m_drivePath, writeError != ERROR_SUCCESS,
+        reasonText(writeError ? writeError : syncError), unchanged ? detail::Undo::Unchanged : detail::Undo::Failed,
+        reasonText(undoError)));
 }
 
 bool DataFile::close()
 {
-    if (!m_handle)
+    if (m_handle == NoHandle)
         return true;
-    HANDLE handle = static_cast<HANDLE>(m_handle);
-    m_handle = nullptr;
+    HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    m_handle = NoHandle;
     return CloseHandle(handle) != 0;
 }
 

@@ -34,12 +34,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Notices when something outside the program destroys or unmaps the visible page's window.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void runPendingActivation();
+    void endIfTakenAway();
 
     bool m_activationPending = false;
     bool m_scaled = false;
+    bool m_mapped = false; // as the window system last reported it
 };
 
 } // namespace fw

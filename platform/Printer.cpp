@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/PrintSystem.h"
+#include "platform/SheetFit.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -34,6 +35,19 @@ namespace {
         return font;
     }
 
+    // The sheets from `first` to `count` that a failure left unprinted, for the end of the error message.
+    QString notPrinted(int first, int count)
+    {
+        if (first == count)
+            return QStringLiteral("Blatt %1 wurde nicht gedruckt.").arg(first);
+        QStringList sheets;
+        for (int sheet = first; sheet < count; ++sheet)
+            sheets << QString::number(sheet);
+        return QStringLiteral("Blatt %1 und %2 wurden nicht gedruckt.")
+            .arg(sheets.join(QStringLiteral(", ")))
+            .arg(count);
+    }
+
 } // namespace
 
 PainterPrintBackend::~PainterPrintBackend()
@@ -61,14 +75,17 @@ void PainterPrintBackend::draw(const DrawOp& op)
 {
     if (!m_painter.isActive() || op.text.isEmpty())
         return;
-    const QFont font = sheetFont(op.height, op.boldItalic, m_printer.get());
+    const qreal devicePerUnit = m_printer->resolution() / 254.0;
+    const FittedText fitted = fitToColumn(
+        op, int(m_printer->width() / devicePerUnit), FontScale,
+        [&](int height) { return sheetFont(height, op.boldItalic, m_printer.get()); }, m_printer.get());
     m_painter.save();
     // y counts upward on the sheet and downward on the painter; a mirrored scale would mirror the glyphs.
     m_painter.translate(op.x, -op.y);
     m_painter.scale(1.0 / FontScale, 1.0 / FontScale);
-    m_painter.setFont(font);
+    m_painter.setFont(fitted.font);
     // The point is the top-left corner of the first character cell; Qt draws from the baseline.
-    m_painter.drawText(QPointF(0, QFontMetricsF(font, m_printer.get()).ascent()), op.text);
+    m_painter.drawText(QPointF(0, fitted.baseline), fitted.text);
     m_painter.restore();
 }
 
@@ -91,8 +108,13 @@ std::unique_ptr<QPrinter> SystemPrintBackend::makePrinter(const QString&)
 {
     // Without any printer Qt still offers a valid printer that writes a PDF file nobody would see.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
+    if (info.isNull()) {
+        // No default printer either because none is set up or because the print server did not answer;
+        // only the second is worth calling someone for the print server.
+        if (printServiceUnreachable())
+            throw PrintError(QStringLiteral("Der Druckserver ist nicht erreichbar."));
         throw PrintError(QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+    }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     if (printer->outputFormat() != QPrinter::NativeFormat || !printer->isValid())
         throw PrintError(
@@ -170,10 +192,15 @@ void printSheets(
     PrintBackend& backend, int count, const PupilRecord& record, const PersonalData& personal, const SheetClock& clock)
 {
     for (int sheet = 1; sheet <= count; ++sheet) {
-        backend.beginJob(sheetJobTitle(sheet, count));
-        for (const DrawOp& op : sheetOps(sheet, count, record, personal, clock))
-            backend.draw(op);
-        backend.endJob();
+        try {
+            backend.beginJob(sheetJobTitle(sheet, count));
+            for (const DrawOp& op : sheetOps(sheet, count, record, personal, clock))
+                backend.draw(op);
+            backend.endJob();
+        } catch (const PrintError& error) {
+            // The pupil has to hand in or sign exactly the sheets that are missing.
+            throw PrintError(error.message() + QLatin1Char(' ') + notPrinted(sheet, count));
+        }
     }
 }
 

@@ -9,4 +9,10 @@ QString lastPrintRefusal()
     return {};
 }
 
+// The spooler is part of Windows itself; a printer it cannot reach is its own printer's matter.
+bool printServiceUnreachable()
+{
+    return false;
+}
+
 } // namespace fw::platform

@@ -1,6 +1,7 @@
 // Plays the other processes that share "daten.agn" with a run of the program, for the tests of the data
 // file and for bench/records.sh:
 //   hold <file>                     lock the file, print "locked", let go when a line arrives on stdin
+//   hold-for <file> <ms>            lock the file, print "locked", let go after <ms> milliseconds
 //   trylock <file>                  exit 0 when the lock can be had at once, 1 when another process holds it
 //   append-limited <file> <limit> <length>
 //                                   append a line of <length> bytes under a file-size limit of <limit> bytes;
@@ -51,6 +52,15 @@ int hold(const char* path)
     std::cout << "locked" << std::endl;
     std::string line;
     std::getline(std::cin, line);
+    return 0;
+}
+
+int holdFor(const char* path, int milliseconds)
+{
+    if (lockFile(path, F_SETLKW) < 0)
+        return 2;
+    std::cout << "locked" << std::endl;
+    usleep(useconds_t(milliseconds) * 1000);
     return 0;
 }
 
@@ -139,6 +149,8 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "hold" && argc == 3)
         return hold(argv[2]);
+    if (mode == "hold-for" && argc == 4)
+        return holdFor(argv[2], std::atoi(argv[3]));
     if (mode == "trylock" && argc == 3) {
         const int fd = lockFile(argv[2], F_SETLK);
         return fd >= 0 ? 0 : (errno == EAGAIN || errno == EACCES) ? 1 : 2;
@@ -147,6 +159,6 @@ int main(int argc, char** argv)
         return appendLimited(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     if (mode == "stress" && argc == 6)
         return stress(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]));
-    std::cerr << "usage: record_file_helper hold|trylock|append-limited|stress ..." << std::endl;
+    std::cerr << "usage: record_file_helper hold|hold-for|trylock|append-limited|stress ..." << std::endl;
     return 64;
 }

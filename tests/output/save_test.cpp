@@ -5,12 +5,15 @@
 #include "pupil_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <clocale>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace fw;
@@ -216,59 +219,98 @@ TEST_F(SaveDataRecordTest, LaterAttemptSucceedsWhenTheOtherRunLetsGo)
     EXPECT_EQ(readAll(dataFile()), "first pupil\r\n" + expectedLine() + "\r\n");
 }
 
-// Every way an attempt can fail leads to the same three failures, and nothing is written anywhere.
+// Every way an attempt can fail leads to the same three failures, and nothing is written anywhere. A file
+// that is there but is no regular file fails like a missing one: it would take the line and keep nothing.
+// Only a lock held by another process is waited for, and only up to LockWait per attempt.
 TEST_F(SaveDataRecordTest, ThreeFailedAttemptsEndTheProgram)
 {
-    enum class Cause { MissingFile, UnknownDrive, FolderInItsPlace, LockedThroughout };
-    for (const Cause cause :
-        { Cause::MissingFile, Cause::UnknownDrive, Cause::FolderInItsPlace, Cause::LockedThroughout }) {
+    enum class Cause {
+        MissingFile,
+        UnknownDrive,
+        FolderInItsPlace,
+        LinkToDevNull,
+        LinkToDevFull,
+        Fifo,
+        LockedThroughout
+    };
+    for (const Cause cause : { Cause::MissingFile, Cause::UnknownDrive, Cause::FolderInItsPlace, Cause::LinkToDevNull,
+             Cause::LinkToDevFull, Cause::Fifo, Cause::LockedThroughout }) {
         SCOPED_TRACE(int(cause));
         QTemporaryDir drive;
         platform::setDriveMapping(
             u'H', cause == Cause::UnknownDrive ? drive.filePath(QStringLiteral("gone")) : drive.path());
         const QString path = drive.filePath(QStringLiteral("daten.agn"));
-        if (cause == Cause::FolderInItsPlace)
-            QDir(drive.path()).mkdir(QStringLiteral("daten.agn"));
-        if (cause == Cause::LockedThroughout)
-            writeFile(path, "first pupil\r\n");
         std::unique_ptr<LockHolder> otherRun;
-        if (cause == Cause::LockedThroughout) {
+        switch (cause) {
+        case Cause::FolderInItsPlace:
+            QDir(drive.path()).mkdir(QStringLiteral("daten.agn"));
+            break;
+        case Cause::LinkToDevNull:
+        case Cause::LinkToDevFull:
+            ASSERT_TRUE(QFile::link(
+                cause == Cause::LinkToDevNull ? QStringLiteral("/dev/null") : QStringLiteral("/dev/full"), path));
+            break;
+        case Cause::Fifo:
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Cause::LockedThroughout:
+            writeFile(path, "first pupil\r\n");
             otherRun = std::make_unique<LockHolder>(path);
             ASSERT_TRUE(otherRun->locked());
+            break;
+        default:
+            break;
         }
-        const QStringList before = QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        // A reader on the FIFO, as a process that would swallow the records.
+        const int reader
+            = cause == Cause::Fifo ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        const QStringList before = QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
         RecordingHost recorder;
+        QElapsedTimer timer;
+        timer.start();
         EXPECT_EQ(save(recorder), SaveOutcome::GaveUp);
+        const qint64 elapsed = timer.elapsed();
         EXPECT_EQ(
             recorder.messages, (QStringList { FirstFailed, SecondAttempt, SecondFailed, LastFailed, StartAgain }));
         EXPECT_EQ(recorder.pauses, 2);
         EXPECT_TRUE(recorder.ended);
         EXPECT_FALSE(recorder.endButtonShown);
-        EXPECT_EQ(QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-        if (cause == Cause::LockedThroughout)
+        EXPECT_EQ(QDir(drive.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        if (cause == Cause::LockedThroughout) {
             EXPECT_EQ(readAll(path), "first pupil\r\n");
+            // Each attempt waits its time for the other run, and not much longer: a run that hangs with the
+            // lock must not keep the pupil waiting for ever.
+            EXPECT_GE(elapsed, 3 * platform::LockWait.count());
+            EXPECT_LT(elapsed, 3 * platform::LockWait.count() + 3000);
+        } else {
+            EXPECT_LT(elapsed, 1000) << "a file that is not there or not a file is not waited for";
+        }
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the record went into the FIFO";
+            ::close(reader);
+        }
     }
 }
 
-TEST_F(SaveDataRecordTest, FullDeviceIsReportedAndNothingIsClaimed)
+// A lock that another run lets go while this attempt waits for it: the first attempt saves, no message
+// of a failed attempt.
+TEST_F(SaveDataRecordTest, FirstAttemptWaitsForAnotherRunsLock)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full here";
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dataFile()));
+    writeFile(dataFile(), "first pupil\r\n");
+    // The other run lets go after half a second: much later than two retries 100 ms apart, well within the
+    // time one attempt waits.
+    QProcess otherRun;
+    otherRun.start(QStringLiteral(FW_RECORD_HELPER), { QStringLiteral("hold-for"), dataFile(), QStringLiteral("500") });
+    while (!otherRun.canReadLine() && otherRun.waitForReadyRead(10000)) { }
+    ASSERT_EQ(otherRun.readLine(), "locked\n");
+
     RecordingHost recorder;
-    try {
-        save(recorder);
-        FAIL() << "a write to a full device must not pass as saved";
-    } catch (const platform::DataFileError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("kein Platz"))) << error.what();
-        EXPECT_TRUE(error.message().contains(QStringLiteral("H:\\daten.agn"))) << error.what();
-    }
-    EXPECT_TRUE(recorder.messages.isEmpty()) << recorder.messages.join(u'|').toStdString();
-    EXPECT_TRUE(recorder.endButtonShown);
-    EXPECT_FALSE(recorder.ended);
-    EXPECT_EQ(QFile::symLinkTarget(dataFile()), QStringLiteral("/dev/full"));
-    EXPECT_EQ(helper({ QStringLiteral("trylock"), dataFile() }), 0) << "the lock must go with the error";
+    EXPECT_EQ(save(recorder), SaveOutcome::Saved);
+    EXPECT_EQ(recorder.messages, QStringList { QStringLiteral("Daten im 1. Versuch erfolgreich gespeichert!") });
+    EXPECT_EQ(readAll(dataFile()), "first pupil\r\n" + expectedLine() + "\r\n");
+    otherRun.waitForFinished(10000);
 }
 
 TEST_F(SaveDataRecordTest, HalfWrittenLineIsCutBack)

@@ -1,4 +1,5 @@
-// Sixteen runs save at the same moment into one file, as a class does at the end of a lesson.
+// Many runs save at the same moment into one file, as a class does at the end of a lesson, each run
+// 50 times in a row: every save gets its turn, and every save that reports success is one whole line.
 #include "output/record.h"
 #include "platform/Clock.h"
 #include "pupil_fixture.h"
@@ -13,9 +14,11 @@
 
 namespace {
 
-TEST(RecordStress, ConcurrentRunsEachLeaveOneWholeLinePerReportedSave)
+class RecordStress : public testing::TestWithParam<int> { };
+
+TEST_P(RecordStress, ConcurrentRunsEachSaveEveryRecordAsOneWholeLine)
 {
-    constexpr int Writers = 16;
+    const int Writers = GetParam();
     constexpr int Saves = 50;
     QTemporaryDir drive;
     ASSERT_TRUE(drive.isValid());
@@ -61,6 +64,7 @@ TEST(RecordStress, ConcurrentRunsEachLeaveOneWholeLinePerReportedSave)
         }
     }
     EXPECT_EQ(saved + failed, Writers * Saves) << "every save must report its outcome";
+    EXPECT_EQ(failed, 0) << "pupils were sent back although the lock is held only for a moment";
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -79,5 +83,7 @@ TEST(RecordStress, ConcurrentRunsEachLeaveOneWholeLinePerReportedSave)
     RecordProperty("saved", saved);
     RecordProperty("failed", failed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, RecordStress, testing::Values(16, 32));
 
 } // namespace

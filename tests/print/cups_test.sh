@@ -7,8 +7,9 @@
 # printer ("printer system") and, in the same run, straight into PDF files ("pdf DIR").
 #
 # Checks: three jobs arrive as three PDF files whose names (the job titles) give the sheets in their order;
-# each, rendered, matches the same sheet printed straight to PDF; a queue that refuses jobs and a server
-# without printers end the print with the German error message in the general error report.
+# each, rendered, matches the same sheet printed straight to PDF; a queue that refuses jobs, one that
+# refuses the second sheet, a server without printers and a stopped server end the print with a German
+# error message in the general error report that names the sheets not printed.
 #
 # usage: cups_test.sh FAECHERWAHL_RUN WORK      (exit 77: cannot run here)
 set -u
@@ -107,26 +108,49 @@ for sheet in 1 2 3; do
     done
 done
 
-# A queue that refuses jobs: the print ends with the German message and nothing more arrives.
+# A queue that refuses jobs: the print ends with the German message, in German although the session's
+# language is not, naming every sheet that was not printed, and nothing more arrives.
 cupsreject PDF || fail "cannot make the queue refuse jobs"
 print_pupil "$work/refused.json" "printer system" || fail "the refused run failed"
 message=$(reported_error "$work/refused.json")
 echo "refused: $message"
 [ "$(jq -s '[.[] | select(.event == "print")] | length' "$work/refused.json")" = 0 ] ||
     fail "a refused job still counts as printed"
-case "$message" in
-*"Der Drucker hat den Druckauftrag „Fächerwahl Blatt 1 von 3“ abgelehnt"*) ;;
-*) fail "unexpected message for a refused job: $message" ;;
-esac
+[ "$message" = "Der Drucker hat den Druckauftrag „Fächerwahl Blatt 1 von 3“ abgelehnt: Der Drucker nimmt zurzeit keine Aufträge an. Blatt 1, 2 und 3 wurden nicht gedruckt." ] ||
+    fail "unexpected message for a refused job: $message"
 wait_for_jobs
 move_private_pdfs "$work/out"
 [ "$(ls "$work/out" | wc -l)" -eq 3 ] || fail "a refused print still produced files"
 
+# A queue that takes the first sheet and refuses the second: a quota of 1 KB, which the first job uses up.
+# The message names the refused sheet and every sheet after it; the server's own words give the reason.
+lpadmin -p Quota -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o job-k-limit=1 -o job-quota-period=86400 &&
+    lpadmin -d Quota || fail "cannot set up the queue with a quota"
+print_pupil "$work/quota.json" "printer system" || fail "the run against the quota failed"
+message=$(reported_error "$work/quota.json")
+echo "refused after the first sheet: $message"
+[ "$(jq -s -c '[.[] | select(.event == "print") | .title]' "$work/quota.json")" = '["Fächerwahl Blatt 1 von 3"]' ] ||
+    fail "not exactly the first sheet printed: $(jq -s -c '[.[] | select(.event == "print") | .title]' "$work/quota.json")"
+case "$message" in
+"Der Drucker hat den Druckauftrag „Fächerwahl Blatt 2 von 3“ abgelehnt: "?*". Blatt 2 und 3 wurden nicht gedruckt.") ;;
+*) fail "unexpected message for a job refused after the first sheet: $message" ;;
+esac
+wait_for_jobs
+
 # No printer at all: Qt would fall back to a PDF file; we report it instead.
-lpadmin -x PDF || fail "cannot remove the queue"
+lpadmin -x Quota && lpadmin -x PDF || fail "cannot remove the queues"
 print_pupil "$work/no_printer.json" "printer system" || fail "the run without printer failed"
 message=$(reported_error "$work/no_printer.json")
 echo "no printer: $message"
-[ "$message" = "Es ist kein Standarddrucker eingerichtet." ] || fail "a missing printer was not reported: $message"
+[ "$message" = "Es ist kein Standarddrucker eingerichtet. Blatt 1, 2 und 3 wurden nicht gedruckt." ] ||
+    fail "a missing printer was not reported: $message"
 
-echo "PASSED: three sheets through cups-pdf in their order, each like its direct PDF"
+# The print server stopped: that is what the message says, not that no printer is set up.
+stop_private_cupsd
+print_pupil "$work/no_server.json" "printer system" || fail "the run without print server failed"
+message=$(reported_error "$work/no_server.json")
+echo "no print server: $message"
+[ "$message" = "Der Druckserver ist nicht erreichbar. Blatt 1, 2 und 3 wurden nicht gedruckt." ] ||
+    fail "a stopped print server was not reported: $message"
+
+echo "PASSED: three sheets through cups-pdf in their order, each like its direct PDF; refusals reported"

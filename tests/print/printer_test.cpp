@@ -153,7 +153,9 @@ TEST(PrintErrors, PdfJobThatCannotBeginRaisesGermanMessage)
     }
 }
 
-TEST(PrintErrors, NoDefaultPrinterRaisesGermanMessage)
+// Without an answer from the print server there is no default printer either; the message must send
+// whoever helps to the print server, not to the printer settings.
+TEST(PrintErrors, UnreachablePrintServerIsSaidSo)
 {
     ASSERT_TRUE(g_noPrintServer);
     platform::SystemPrintBackend system;
@@ -161,7 +163,8 @@ TEST(PrintErrors, NoDefaultPrinterRaisesGermanMessage)
         platform::printSheets(system, 3, samplePupil(), samplePersonalData(), fixedClock());
         FAIL() << "printed without a printer";
     } catch (const platform::PrintError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Der Druckserver ist nicht erreichbar. Blatt 1, 2 und 3 wurden nicht gedruckt."));
     }
 }
 

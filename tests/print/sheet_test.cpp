@@ -273,8 +273,13 @@ public:
 TEST(SheetLayout, RefusedJobEndsTheRun)
 {
     RefusingSecondJob printer;
-    EXPECT_THROW(
-        platform::printSheets(printer, 3, samplePupil(), samplePersonalData(), fixedClock()), platform::PrintError);
+    try {
+        platform::printSheets(printer, 3, samplePupil(), samplePersonalData(), fixedClock());
+        FAIL() << "the refusal was not raised";
+    } catch (const platform::PrintError& error) {
+        // Every sheet from the refused one on is named, so that the pupil knows what is missing.
+        EXPECT_EQ(error.message(), QStringLiteral("abgelehnt Blatt 2 und 3 wurden nicht gedruckt."));
+    }
     ASSERT_EQ(printer.jobs().size(), 1u);
     EXPECT_EQ(printer.jobs()[0].title, QStringLiteral("Fächerwahl Blatt 1 von 3"));
     EXPECT_TRUE(printer.jobs()[0].ended);

@@ -24,7 +24,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -332,7 +336,9 @@ TEST_F(SummaryPage, PrinterErrorStopsAtTheFailingSheetAndKeepsTheRecord)
         Form7->ui()->Button2->click();
         FAIL() << "no error";
     } catch (const fw::platform::PrintError& error) {
-        EXPECT_EQ(error.message(), "Der Druckauftrag „Fächerwahl Blatt 2 von 3“ konnte nicht begonnen werden.");
+        EXPECT_EQ(error.message(),
+            "Der Druckauftrag „Fächerwahl Blatt 2 von 3“ konnte nicht begonnen werden. Blatt 2 und 3 wurden nicht "
+            "gedruckt.");
     }
     EXPECT_EQ(log,
         QStringList({ Saved, "job Fächerwahl Blatt 1 von 3, H has 1 lines", "end Fächerwahl Blatt 1 von 3",
@@ -342,18 +348,30 @@ TEST_F(SummaryPage, PrinterErrorStopsAtTheFailingSheetAndKeepsTheRecord)
     EXPECT_FALSE(Form7->ui()->Button3->isHidden());
 }
 
+// File-size limits are POSIX's; the Windows build has no such limit to make a write fail.
+#ifndef _WIN32
 TEST_F(SummaryPage, WriteErrorReachesTheCallerAndNothingIsPrinted)
 {
-    if (!QFile::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dataFile()));
+    const QByteArray earlier = "earlier pupil\r\n";
+    createDataFile(earlier);
     showSummary();
+    // A file-size limit at the file's length: the file opens, the write fails (EFBIG, the signal ignored
+    // as the programs ignore it).
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit limit { rlim_t(earlier.size()), old.rlim_max };
+    setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_THROW(Form7->ui()->Button2->click(), fw::platform::DataFileError);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(dataFileContent(), earlier);
     EXPECT_TRUE(printer.jobs().empty());
     EXPECT_TRUE(log.filter(QStringLiteral("erfolgreich")).isEmpty());
     EXPECT_TRUE(Form7->ui()->Button2->isHidden());
     EXPECT_FALSE(Form7->ui()->Button3->isHidden());
 }
+#endif
 
 // The page works on the logical lines of its text box: a value the box wraps on screen is still one
 // line, and a second run finds the extra lines of the first one.

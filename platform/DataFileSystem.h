@@ -1,0 +1,32 @@
+#pragma once
+// What the data file asks of the system, in a file per platform (DataFile_posix.cpp, DataFile_win.cpp). The
+// waiting for another run, the drive mappings and the messages are the same on every system
+// (DataFile.cpp).
+#include "platform/DataFile.h"
+
+#include <QString>
+#include <optional>
+
+namespace fw::platform::detail {
+
+enum class LockResult {
+    Locked, // the file is open for appending and locked for this handle
+    HeldByAnother, // another process holds it; worth trying again shortly
+    Failed, // no such file or drive, no access, or not a regular file: trying again will not help
+};
+
+// Opens the existing file at `path` (unless `handle` is still open from an earlier try) and takes the
+// exclusive lock without waiting. HeldByAnother may leave `handle` open for the next try; Failed leaves it
+// closed. `canUndo` tells whether the handle may cut the file back (always so on POSIX systems).
+LockResult lockExisting(const QString& path, SystemHandle& handle, bool& canUndo);
+void closeHandle(SystemHandle& handle);
+
+// The folder a test or tool mapped to this drive letter (upper case), if any.
+std::optional<QString> mappedFolder(QChar letter);
+
+// The message of a failed write or sync: what failed, why, and what became of the file.
+enum class Undo { Unchanged, PartWritten, Failed };
+QString failedWriteMessage(
+    const QString& drivePath, bool writeFailed, const QString& reason, Undo undo, const QString& undoReason = {});
+
+} // namespace fw::platform::detail
