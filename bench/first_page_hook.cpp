@@ -3,6 +3,7 @@
 // waits for the first window to be exposed, lets that window paint (an expose paints synchronously, so a
 // zero timer fires after the first frame), and then writes to the file named by FW_BENCH_REPORT:
 //   first_page_ms  milliseconds from FW_BENCH_T0 (the shell's $EPOCHREALTIME just before exec) to now
+//   cpu_ms         CPU time (user and system) of the process up to now
 //   peak_kb        VmHWM, the peak resident memory of the process up to now
 // and ends the process at once, so that neither the program's own teardown nor a close handler of its
 // pages can stretch or block the measurement.
@@ -45,6 +46,13 @@ long long nowMicroseconds()
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+double cpuMilliseconds()
+{
+    timespec cpu {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1e6;
+}
+
 long peakResidentKilobytes()
 {
     long peak = -1;
@@ -61,12 +69,14 @@ long peakResidentKilobytes()
 void reportAndEnd()
 {
     const long long now = nowMicroseconds();
+    const double cpu = cpuMilliseconds();
     const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
     const long peak = peakResidentKilobytes();
     const char* path = std::getenv("FW_BENCH_REPORT");
     FILE* report = path ? std::fopen(path, "w") : stderr;
     if (report) {
-        std::fprintf(report, "first_page_ms %.3f\npeak_kb %ld\n", start < 0 ? -1.0 : (now - start) / 1000.0, peak);
+        std::fprintf(report, "first_page_ms %.3f\ncpu_ms %.3f\npeak_kb %ld\n", start < 0 ? -1.0 : (now - start) / 1000.0,
+            cpu, peak);
         std::fflush(report);
     }
     _exit(0);
