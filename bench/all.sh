@@ -35,6 +35,7 @@ echo "machine: $(nproc) cores, $cpu, $ram RAM; load average $(cut -d' ' -f1-3 /p
 echo "commit:  $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown), $(date '+%Y-%m-%d %H:%M')"
 app_ms=$(startup "faecherwahl " 3) app_cpu=$(startup "faecherwahl " 1) app_mib=$(startup "faecherwahl " 0)
 label_ms=$(startup "one-label Qt window" 3) label_cpu=$(startup "one-label Qt window" 1) label_mib=$(startup "one-label Qt window" 0)
+pages_ms=$(startup "faecherwahl, 5 pages" 3) pages_cpu=$(startup "faecherwahl, 5 pages" 1)
 empty_ms=$(startup "empty Qt window" 3) empty_mib=$(startup "empty Qt window" 0)
 road_line=$(grep -F 'whole road' "$folder/road") start_line=$(grep -F 'runner showing the first page' "$folder/road")
 road_ms=$(awk '{ print $(NF - 4) }' <<<"$road_line") road_cpu=$(awk '{ print $(NF - 1) }' <<<"$road_line")
@@ -44,7 +45,7 @@ walk_s=$(awk '{ print $(NF - 5) }' <<<"$walk_line") walk_cpu=$(awk '{ print $(NF
 write_s=$(awk '{ print $(NF - 5) }' <<<"$write_line") write_cpu=$(awk '{ print $(NF - 2) }' <<<"$write_line")
 {
   printf '%s|%s|%s|%s\n' "Figure" "Now" "Floor" "Ratio"
-  printf '%s|%s|%s|%s\n' "start-up to the first painted page" "$app_ms ms (CPU $app_cpu ms)" \
+  printf '%s|%s|%s|%s\n' "start-up to the first painted page" "$app_ms ms (CPU $app_cpu ms); all five pages made $pages_ms ms (CPU $pages_cpu ms)" \
     "one-label Qt window $label_ms ms (CPU $label_cpu ms); empty window $empty_ms ms" \
     "$(ratio "$app_ms" "$label_ms") wall, $(ratio "$app_cpu" "$label_cpu") CPU; $(ratio "$app_ms" "$empty_ms") x empty"
   printf '%s|%s|%s|%s\n' "peak memory at the first page" "$app_mib MiB" "one-label Qt window $label_mib MiB; empty $empty_mib MiB" \

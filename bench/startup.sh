@@ -40,7 +40,8 @@ done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-# Prints "milliseconds cpu-milliseconds kilobytes" for one start of the program $1 up to its first shown window.
+# Prints "milliseconds cpu-milliseconds kilobytes" to the first painted page and the same three once what
+# the program queued while painting it is done, for one start of the program $1 up to its first shown window.
 measure() {
   local report=$folder/report
   rm -f "$report"
@@ -54,7 +55,7 @@ measure() {
     cat "$folder/out" >&2
     exit 1
   fi
-  awk '$1 == "first_page_ms" { ms = $2 } $1 == "cpu_ms" { cpu = $2 } $1 == "peak_kb" { kb = $2 } END { print ms, cpu, kb }' "$report"
+  awk '{ v[$1] = $2 } END { print v["first_page_ms"], v["cpu_ms"], v["peak_kb"], v["settled_ms"], v["settled_cpu_ms"], v["settled_peak_kb"] }' "$report"
 }
 
 
@@ -65,18 +66,21 @@ for _ in $(seq 1 "$runs"); do
   for name in "${programs[@]}"; do measure "${binary[$name]}" >>"$folder/$name"; done
 done
 
-# column $2 (1 wall ms, 2 CPU ms, 3 peak kB) of program $1, median
+# column $2 (1 wall ms, 2 CPU ms, 3 peak kB; 4 to 6 the same once settled) of program $1, median
 med() { cut -d' ' -f"$2" "$folder/$1" | median; }
-range() { cut -d' ' -f1 "$folder/$1" | sort -g | sed -n '1p;$p' | paste -sd' ' | awk '{ printf "%.1f..%.1f", $1, $2 }'; }
+range() { cut -d' ' -f"${2:-1}" "$folder/$1" | sort -g | sed -n '1p;$p' | paste -sd' ' | awk '{ printf "%.1f..%.1f", $1, $2 }'; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "offscreen platform, median of $runs alternate runs each, after one warm-up each"
-printf '%-22s %14s %16s %8s %10s\n' "" "first page ms" "(min..max)" "CPU ms" "peak MiB"
+printf '%-22s %14s %16s %8s %10s\n' "" "wall ms" "(min..max)" "CPU ms" "peak MiB"
 for name in "${programs[@]}"; do
   case $name in empty) title="empty Qt window" ;; label) title="one-label Qt window" ;; app) title="faecherwahl" ;; esac
   printf '%-22s %14.1f %16s %8.1f %10.1f\n' "$title" "$(med "$name" 1)" "($(range "$name"))" "$(med "$name" 2)" \
     "$(awk -v k="$(med "$name" 3)" 'BEGIN { print k / 1024 }')"
 done
+# faecherwahl makes its other four pages right after the first frame: the figures once they are made.
+printf '%-22s %14.1f %16s %8.1f %10.1f\n' "faecherwahl, 5 pages" "$(med app 4)" "($(range app 4))" "$(med app 5)" \
+  "$(awk -v k="$(med app 6)" 'BEGIN { print k / 1024 }')"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 for floor in label empty; do
   case $floor in empty) title="empty window" ;; label) title="one-label window" ;; esac
