@@ -478,8 +478,17 @@ int main(int argc, char** argv)
     std::mutex mutex;
     std::condition_variable walkDone;
     std::atomic<std::size_t> nextWalk { 0 };
+    // A walk begins only when few enough walks before it wait to be written, so that the same blocks
+    // go round instead of the whole file being held in fresh memory.
+    constexpr std::size_t WalksAhead = 4;
+    std::size_t walksWritten = 0;
+    std::condition_variable walkWritten;
     const auto work = [&] {
         for (std::size_t w = nextWalk++; w < walks.size(); w = nextWalk++) {
+            {
+                std::unique_lock lock(mutex);
+                walkWritten.wait(lock, [&] { return w < walksWritten + WalksAhead; });
+            }
             Walk& walk = walks[w];
             fw::PersonalData personal;
             personal.confessionIndex = walk.confession;
@@ -510,6 +519,9 @@ int main(int argc, char** argv)
         lock.unlock();
         written = written && walk.lines.writeTo(file);
         walk.lines.recycle();
+        lock.lock();
+        ++walksWritten;
+        walkWritten.notify_all();
     }
     for (std::thread& thread : threads)
         thread.join();
