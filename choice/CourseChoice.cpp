@@ -373,6 +373,9 @@ void CourseChoice::appendBasicSubject(int index)
 // Appends every entry that passes `offered` to OfferedNames (from position 1) and to the group's items.
 template <typename Offered> static void appendOffer(PupilRecord& r, ChoiceGroup& group, Offered offered)
 {
+    // Room for every subject at once: growing the list item by item reallocated it several times, for each
+    // of the hundreds of thousands of groups that the complete walk opens.
+    group.items.reserve(group.items.size() + r.SubjectCount);
     int k = 0;
     for (int i = 1; i <= r.SubjectCount; ++i) {
         if (!offered(i))
