@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "base/Pages.h"
+#include "app/Pages.h"
 #include "pages/Unit2.h"
 #include "platform/Controls.h"
 #include "ui_Unit1.h"
@@ -50,5 +50,6 @@ void TForm1::Button1Click()
 // "Seite vor"
 void TForm1::Button2Click()
 {
+    fw::makeRemainingPages();
     handOverTo(form2);
 }

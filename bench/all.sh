@@ -24,26 +24,37 @@ run records "$here/records.sh" "$build"
 
 # The figure after the text $2 on the line of file $1 that holds it.
 figure() { awk -v text="$2" 'i = index($0, text) { split(substr($0, i + length(text)), w, " "); print w[1]; exit }' "$folder/$1"; }
-startup_line() { grep -F -- "$1" "$folder/startup" | head -n1; }
+# Field $2 counted from the end (0 the last) of the start-up table's line that begins with $1.
+startup() { awk -v title="$1" -v n="$2" 'index($0, title) == 1 { print $(NF - n); exit }' "$folder/startup"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 cpu=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 ram=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 echo "== summary"
 echo "machine: $(nproc) cores, $cpu, $ram RAM; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "commit:  $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unknown), $(date '+%Y-%m-%d %H:%M')"
+app_ms=$(startup "faecherwahl " 3) app_cpu=$(startup "faecherwahl " 1) app_mib=$(startup "faecherwahl " 0)
+label_ms=$(startup "one-label Qt window" 3) label_cpu=$(startup "one-label Qt window" 1) label_mib=$(startup "one-label Qt window" 0)
+pages_ms=$(startup "faecherwahl, 5 pages" 3) pages_cpu=$(startup "faecherwahl, 5 pages" 1)
+empty_ms=$(startup "empty Qt window" 3) empty_mib=$(startup "empty Qt window" 0)
+road_line=$(grep -F 'whole road' "$folder/road") start_line=$(grep -F 'runner showing the first page' "$folder/road")
+road_ms=$(awk '{ print $(NF - 4) }' <<<"$road_line") road_cpu=$(awk '{ print $(NF - 1) }' <<<"$road_line")
+first_ms=$(awk '{ print $(NF - 4) }' <<<"$start_line") first_cpu=$(awk '{ print $(NF - 1) }' <<<"$start_line")
+walk_line=$(grep -F 'walk and write' "$folder/kombinationen") write_line=$(grep -F 'write the same bytes' "$folder/kombinationen")
+walk_s=$(awk '{ print $(NF - 5) }' <<<"$walk_line") walk_cpu=$(awk '{ print $(NF - 2) }' <<<"$walk_line")
+write_s=$(awk '{ print $(NF - 5) }' <<<"$write_line") write_cpu=$(awk '{ print $(NF - 2) }' <<<"$write_line")
 {
-  printf '%s|%s\n' "Benchmark" "Figure"
-  printf '%s|%s ms (empty Qt window %s ms), ratio %s\n' "start-up to the first shown page" \
-    "$(startup_line 'faecherwahl ' | awk '{ print $2 }')" "$(startup_line 'empty Qt window' | awk '{ print $4 }')" \
-    "$(figure startup 'start-up ratio (faecherwahl / empty window):')"
-  printf '%s|%s MiB (empty Qt window %s MiB), ratio %s\n' "peak memory at the first page" \
-    "$(startup_line 'faecherwahl ' | awk '{ print $4 }')" "$(startup_line 'empty Qt window' | awk '{ print $6 }')" \
-    "$(figure startup 'peak memory ratio (faecherwahl / empty window):')"
-  printf '%s|%s ms (the road itself %s ms)\n' "one pupil's road through faecherwahl-run" \
-    "$(figure road 'whole road, start page to three PDF sheets:')" "$(figure road 'the road itself (difference):')"
-  printf '%s|%s s wall for %s choices (%s x the time to write the bytes)\n' "walk of faecherwahl-kombinationen" \
-    "$(figure kombinationen 'walk and write (faecherwahl-kombinationen):')" "$(figure kombinationen 'output:')" \
-    "$(figure kombinationen 'walk / write:')"
-  printf '%s|%s saves/s, longest wait %s ms, %s gave up\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
-    "$(figure records 'saves per second')" "$(figure records 'longest wait')" "$(figure records 'gave up')"
-} | awk -F'|' '{ printf "%-44s %s\n", $1, $2 }'
+  printf '%s|%s|%s|%s\n' "Figure" "Now" "Floor" "Ratio"
+  printf '%s|%s|%s|%s\n' "start-up to the first painted page" "$app_ms ms (CPU $app_cpu ms); all five pages made $pages_ms ms (CPU $pages_cpu ms)" \
+    "one-label Qt window $label_ms ms (CPU $label_cpu ms); empty window $empty_ms ms" \
+    "$(ratio "$app_ms" "$label_ms") wall, $(ratio "$app_cpu" "$label_cpu") CPU; $(ratio "$app_ms" "$empty_ms") x empty"
+  printf '%s|%s|%s|%s\n' "peak memory at the first page" "$app_mib MiB" "one-label Qt window $label_mib MiB; empty $empty_mib MiB" \
+    "$(ratio "$app_mib" "$label_mib"); $(ratio "$app_mib" "$empty_mib") x empty"
+  printf '%s|%s|%s|%s\n' "faecherwahl-kombinationen, $(figure kombinationen 'output:') rows" "$walk_s s (CPU $walk_cpu s)" \
+    "writing the same $(figure kombinationen 'choices,') bytes $write_s s (CPU $write_cpu s)" "$(ratio "$walk_s" "$write_s") wall"
+  printf '%s|%s|%s|%s\n' "one pupil's road through faecherwahl-run" "$road_ms ms (CPU $road_cpu ms)" \
+    "the runner showing the first page $first_ms ms (CPU $first_cpu ms)" \
+    "$(ratio "$road_ms" "$first_ms") wall, $(ratio "$road_cpu" "$first_cpu") CPU"
+  printf '%s|%s|%s|%s\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
+    "$(figure records 'saves per second') saves/s, longest wait $(figure records 'longest wait') ms, $(figure records 'gave up') gave up" "" ""
+} | awk -F'|' '{ printf "%-42s | %-26s | %-62s | %s\n", $1, $2, $3, $4 }'

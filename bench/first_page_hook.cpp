@@ -3,9 +3,12 @@
 // waits for the first window to be exposed, lets that window paint (an expose paints synchronously, so a
 // zero timer fires after the first frame), and then writes to the file named by FW_BENCH_REPORT:
 //   first_page_ms  milliseconds from FW_BENCH_T0 (the shell's $EPOCHREALTIME just before exec) to now
+//   cpu_ms         CPU time (user and system) of the process up to now
 //   peak_kb        VmHWM, the peak resident memory of the process up to now
-// and ends the process at once, so that neither the program's own teardown nor a close handler of its
-// pages can stretch or block the measurement.
+// Then it lets the event loop run one more turn, so that what the program queued while painting its first
+// frame is done too (faecherwahl makes its other four pages there), and adds the same three figures up to
+// then as settled_ms, settled_cpu_ms and settled_peak_kb. It ends the process at once, so that neither the
+// program's own teardown nor a close handler of its pages can stretch or block the measurement.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -45,6 +48,13 @@ long long nowMicroseconds()
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+double cpuMilliseconds()
+{
+    timespec cpu {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1e6;
+}
+
 long peakResidentKilobytes()
 {
     long peak = -1;
@@ -58,18 +68,41 @@ long peakResidentKilobytes()
     return peak;
 }
 
-void reportAndEnd()
+struct Figures {
+    double ms;
+    double cpuMs;
+    long peakKb;
+};
+
+Figures figuresNow()
 {
     const long long now = nowMicroseconds();
+    const double cpu = cpuMilliseconds();
     const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
-    const long peak = peakResidentKilobytes();
+    return { start < 0 ? -1.0 : (now - start) / 1000.0, cpu, peakResidentKilobytes() };
+}
+
+Figures g_firstPage {};
+
+void reportAndEnd()
+{
+    const Figures settled = figuresNow();
     const char* path = std::getenv("FW_BENCH_REPORT");
     FILE* report = path ? std::fopen(path, "w") : stderr;
     if (report) {
-        std::fprintf(report, "first_page_ms %.3f\npeak_kb %ld\n", start < 0 ? -1.0 : (now - start) / 1000.0, peak);
+        std::fprintf(report, "first_page_ms %.3f\ncpu_ms %.3f\npeak_kb %ld\n", g_firstPage.ms, g_firstPage.cpuMs,
+            g_firstPage.peakKb);
+        std::fprintf(report, "settled_ms %.3f\nsettled_cpu_ms %.3f\nsettled_peak_kb %ld\n", settled.ms, settled.cpuMs,
+            settled.peakKb);
         std::fflush(report);
     }
     _exit(0);
+}
+
+void noteFirstPage()
+{
+    g_firstPage = figuresNow();
+    QTimer::singleShot(0, &reportAndEnd);
 }
 
 class FirstExposure final : public QObject {
@@ -81,7 +114,7 @@ public:
             // The window's exposed state is set before its expose event is delivered.
             if (window && window->isExposed()) {
                 m_seen = true;
-                QTimer::singleShot(0, &reportAndEnd);
+                QTimer::singleShot(0, &noteFirstPage);
             }
         }
         return false;

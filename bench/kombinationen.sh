@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # How long faecherwahl-kombinationen takes to walk every complete course choice and write its CSV, next to
 # the time the machine needs merely to write the same bytes (a copy of the finished file with dd, and a read
-# to /dev/null). Each figure is the best of several runs; the load average is printed because the machine
-# is shared and a busy machine stretches the wall-clock figures.
+# to /dev/null). The three are run in turn and each figure is the median of the runs, with the CPU time
+# beside the wall-clock time; the load average is printed because the machine is shared and a busy machine
+# stretches the wall-clock figures.
 #
 #   bench/kombinationen.sh [build-dir] [runs]
 #
 # The build dir must hold faecherwahl-kombinationen (cmake --build <dir> --target faecherwahl-kombinationen).
 set -euo pipefail
+export LC_ALL=C
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
 runs=${2:-5}
@@ -20,35 +24,39 @@ fi
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-# Prints "wall user+sys" in seconds for one run of the command.
+# Prints "wall cpu" in seconds for one run of the command.
 measure() {
-  /usr/bin/time -o "$folder/time" -f '%e %U %S' "$@" >/dev/null 2>&1
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$folder/time"
+  local before after start end
+  children_cpu_ms "$folder/times" >"$folder/cpu"
+  read -r before <"$folder/cpu"
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  end=$EPOCHREALTIME
+  children_cpu_ms "$folder/times" >"$folder/cpu"
+  read -r after <"$folder/cpu"
+  awk -v s="$start" -v e="$end" -v b="$before" -v a="$after" 'BEGIN { printf "%.3f %.3f\n", e - s, (a - b) / 1000 }'
 }
 
-# Runs the command $runs times and prints the best wall time and the CPU time of that run.
-best() {
-  local best_wall="" best_cpu=""
-  for _ in $(seq 1 "$runs"); do
-    read -r wall cpu < <(measure "$@")
-    if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN { exit !(a < b) }'; then
-      best_wall=$wall
-      best_cpu=$cpu
-    fi
-  done
-  echo "$best_wall $best_cpu"
-}
+# "wall cpu" medians of the runs in file $1
+medians() { echo "$(cut -d' ' -f1 "$1" | median) $(cut -d' ' -f2 "$1" | median)"; }
 
 csv=$folder/kombinationen.csv
-read -r walk_wall walk_cpu < <(best "$tool" "$csv")
+"$tool" "$csv"
+for _ in $(seq 1 "$runs"); do
+  measure "$tool" "$csv" >>"$folder/walk"
+  measure dd if="$csv" of="$folder/copy.csv" bs=1M >>"$folder/copy"
+  measure cat "$csv" >>"$folder/read"
+done
+read -r walk_wall walk_cpu < <(medians "$folder/walk")
+read -r copy_wall copy_cpu < <(medians "$folder/copy")
+read -r read_wall read_cpu < <(medians "$folder/read")
 bytes=$(stat -c %s "$csv")
 lines=$(($(tr -cd '\n' <"$csv" | wc -c) - 1))
-read -r copy_wall copy_cpu < <(best dd if="$csv" of="$folder/copy.csv" bs=1M)
-read -r read_wall read_cpu < <(best cat "$csv")
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "output: $lines choices, $bytes bytes"
+echo "output: $lines choices, $bytes bytes; median of $runs alternate runs each"
 printf 'walk and write (faecherwahl-kombinationen): %s s wall, %s s CPU\n' "$walk_wall" "$walk_cpu"
 printf 'write the same bytes (dd to a file):        %s s wall, %s s CPU\n' "$copy_wall" "$copy_cpu"
 printf 'read the same bytes (cat to /dev/null):     %s s wall, %s s CPU\n' "$read_wall" "$read_cpu"
-awk -v walk="$walk_wall" -v copy="$copy_wall" 'BEGIN { if (copy > 0) printf "walk / write: %.1f\n", walk / copy }'
+awk -v walk="$walk_wall" -v copy="$copy_wall" -v wc="$walk_cpu" -v cc="$copy_cpu" \
+  'BEGIN { if (copy > 0) printf "walk / write: %.1f wall", walk / copy; if (cc > 0) printf ", %.1f CPU", wc / cc; print "" }'

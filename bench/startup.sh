@@ -1,33 +1,38 @@
 #!/usr/bin/env bash
-# Start-up to the first shown page, and peak memory, of faecherwahl next to an empty Qt Widgets window
-# (bench_empty_window, built here: the floor for any Qt Widgets program on this machine), both on the
-# offscreen platform, and the two as ratios.
+# Start-up to the first shown page, and peak memory, of faecherwahl next to two floors: an empty Qt Widgets
+# window (bench_empty_window: what any Qt Widgets program on this machine needs) and the same window with one
+# label (bench_label_window: what a program that shows text needs, fontconfig and the first font included),
+# all on the offscreen platform, with wall-clock and CPU time, and the ratios to both floors.
 #
 #   bench/startup.sh [build-dir] [runs]
 #
 # How it is measured, without changing the program (which reads no configuration of its own): the hook
 # library bench_first_page_hook is preloaded (LD_PRELOAD) into the measured process. It installs an event
 # filter when the application object is made, waits for the first window to be exposed, lets it paint
-# its first frame, and then writes the time since exec and the peak resident memory (VmHWM from
-# /proc/self/status) and ends the process at once. The clock starts in the shell right before exec
-# ($EPOCHREALTIME, no fork in between), so loading the libraries, the application object, building the
-# pages and the first paint all count. Polling for a window with xdotool under Xvfb was not taken: each
-# poll is a process start of its own, which would blur a figure of a few ten milliseconds.
+# its first frame, and then writes the time since exec, the CPU time of the process and the peak resident
+# memory (VmHWM from /proc/self/status) and ends the process at once. The clock starts in the shell right
+# before exec ($EPOCHREALTIME, no fork in between), so loading the libraries, the application object,
+# building the page and the first paint all count; the CPU time includes the few hundred microseconds of
+# the shell before its exec, the same for every program. Polling for a window with xdotool under Xvfb was
+# not taken: each poll is a process start of its own, which would blur a figure of a few ten milliseconds.
 #
-# Both programs are run alternately, after one unmeasured warm-up each (file and font caches), and each
-# figure is the median of the runs; the ratios come from the medians of the same run of this script.
-# The load average is printed because the machine is shared and a busy machine stretches the times.
+# The three programs are run in turn, after one unmeasured warm-up each (file and font caches), and each
+# figure is the median of the runs; the ratios come from the medians of the same run of this script. The
+# machine is shared: the load average is printed, and the CPU time is the steadier figure when it is busy.
 set -euo pipefail
 export LC_ALL=C
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
 runs=${2:-11}
 hook=$(realpath "$build/bench/libbench_first_page_hook.so" 2>/dev/null || true)
 empty=$build/bench/bench_empty_window
+label=$build/bench/bench_label_window
 app=$build/faecherwahl
-for file in "$hook" "$empty" "$app"; do
+for file in "$hook" "$empty" "$label" "$app"; do
   if [ ! -e "$file" ]; then
-    echo "startup.sh: ${file:-the hook library} is missing; build the targets faecherwahl, bench_empty_window and bench_first_page_hook first" >&2
+    echo "startup.sh: ${file:-the hook library} is missing; build the targets faecherwahl, bench_empty_window, bench_label_window and bench_first_page_hook first" >&2
     exit 1
   fi
 done
@@ -35,7 +40,8 @@ done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-# Prints "milliseconds kilobytes" for one start of the program $1 up to its first shown window.
+# Prints "milliseconds cpu-milliseconds kilobytes" to the first painted page and the same three once what
+# the program queued while painting it is done, for one start of the program $1 up to its first shown window.
 measure() {
   local report=$folder/report
   rm -f "$report"
@@ -49,28 +55,35 @@ measure() {
     cat "$folder/out" >&2
     exit 1
   fi
-  awk '$1 == "first_page_ms" { ms = $2 } $1 == "peak_kb" { kb = $2 } END { print ms, kb }' "$report"
+  awk '{ v[$1] = $2 } END { print v["first_page_ms"], v["cpu_ms"], v["peak_kb"], v["settled_ms"], v["settled_cpu_ms"], v["settled_peak_kb"] }' "$report"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-measure "$empty" >/dev/null
-measure "$app" >/dev/null
+programs=(empty label app)
+declare -A binary=([empty]=$empty [label]=$label [app]=$app)
+for name in "${programs[@]}"; do measure "${binary[$name]}" >/dev/null; done
 for _ in $(seq 1 "$runs"); do
-  measure "$empty" >>"$folder/empty"
-  measure "$app" >>"$folder/app"
+  for name in "${programs[@]}"; do measure "${binary[$name]}" >>"$folder/$name"; done
 done
 
-empty_ms=$(cut -d' ' -f1 "$folder/empty" | median)
-empty_kb=$(cut -d' ' -f2 "$folder/empty" | median)
-app_ms=$(cut -d' ' -f1 "$folder/app" | median)
-app_kb=$(cut -d' ' -f2 "$folder/app" | median)
-range() { cut -d' ' -f1 "$1" | sort -g | sed -n '1p;$p' | paste -sd' ' | awk '{ printf "%.1f..%.1f", $1, $2 }'; }
+# column $2 (1 wall ms, 2 CPU ms, 3 peak kB; 4 to 6 the same once settled) of program $1, median
+med() { cut -d' ' -f"$2" "$folder/$1" | median; }
+range() { cut -d' ' -f"${2:-1}" "$folder/$1" | sort -g | sed -n '1p;$p' | paste -sd' ' | awk '{ printf "%.1f..%.1f", $1, $2 }'; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "offscreen platform, median of $runs alternate runs each, after one warm-up each"
-printf '%-22s %14s %16s %12s\n' "" "first page ms" "(min..max)" "peak MiB"
-printf '%-22s %14.1f %16s %12.1f\n' "empty Qt window" "$empty_ms" "($(range "$folder/empty"))" "$(awk -v k="$empty_kb" 'BEGIN { print k / 1024 }')"
-printf '%-22s %14.1f %16s %12.1f\n' "faecherwahl" "$app_ms" "($(range "$folder/app"))" "$(awk -v k="$app_kb" 'BEGIN { print k / 1024 }')"
-awk -v am="$app_ms" -v em="$empty_ms" -v ak="$app_kb" -v ek="$empty_kb" \
-  'BEGIN { printf "start-up ratio (faecherwahl / empty window): %.2f\npeak memory ratio (faecherwahl / empty window): %.2f\n", am / em, ak / ek }'
+printf '%-22s %14s %16s %8s %10s\n' "" "wall ms" "(min..max)" "CPU ms" "peak MiB"
+for name in "${programs[@]}"; do
+  case $name in empty) title="empty Qt window" ;; label) title="one-label Qt window" ;; app) title="faecherwahl" ;; esac
+  printf '%-22s %14.1f %16s %8.1f %10.1f\n' "$title" "$(med "$name" 1)" "($(range "$name"))" "$(med "$name" 2)" \
+    "$(awk -v k="$(med "$name" 3)" 'BEGIN { print k / 1024 }')"
+done
+# faecherwahl makes its other four pages right after the first frame: the figures once they are made.
+printf '%-22s %14.1f %16s %8.1f %10.1f\n' "faecherwahl, 5 pages" "$(med app 4)" "($(range app 4))" "$(med app 5)" \
+  "$(awk -v k="$(med app 6)" 'BEGIN { print k / 1024 }')"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+for floor in label empty; do
+  case $floor in empty) title="empty window" ;; label) title="one-label window" ;; esac
+  echo "start-up ratio (faecherwahl / $title): $(ratio "$(med app 1)" "$(med "$floor" 1)") wall, $(ratio "$(med app 2)" "$(med "$floor" 2)") CPU"
+  echo "peak memory ratio (faecherwahl / $title): $(ratio "$(med app 3)" "$(med "$floor" 3)")"
+done

@@ -88,29 +88,33 @@ namespace {
         return record.BasicSubjects[std::size_t(position)] != 0 && record.basic(position).Kind == kind;
     }
 
-    QString joinOralExamNames(const PupilRecord& record, PositionSet16 positions)
-    {
-        // The length of the whole list, so that it is allocated once; this runs for every complete choice.
-        qsizetype length = 0;
-        for (int p = 1; p <= 9; ++p)
-            if (positions.contains(p))
-                length += record.basic(p).Name.size() + 2;
+} // namespace
 
-        QString text = NoOralExamSubject;
-        for (int p = 1; p <= 9; ++p) {
-            if (!positions.contains(p))
-                continue;
-            const QString& name = record.basic(p).Name;
-            if (text == NoOralExamSubject) {
-                text = name;
-            } else {
-                if (text.capacity() < length)
-                    text.reserve(length);
-                text.append(u"; ").append(name);
-            }
+QString OralExamText(const PupilRecord& record, PositionSet16 positions)
+{
+    // The length of the whole list, so that it is allocated once.
+    qsizetype length = 0;
+    for (int p = 1; p <= 9; ++p)
+        if (positions.contains(p))
+            length += record.basic(p).Name.size() + 2;
+
+    QString text = NoOralExamSubject;
+    for (int p = 1; p <= 9; ++p) {
+        if (!positions.contains(p))
+            continue;
+        const QString& name = record.basic(p).Name;
+        if (text == NoOralExamSubject) {
+            text = name;
+        } else {
+            if (text.capacity() < length)
+                text.reserve(length);
+            text.append(u"; ").append(name);
         }
-        return text;
     }
+    return text;
+}
+
+namespace {
 
     // The own update of a step that counts the subjects of one kind.
     auto counting(const PupilRecord& record, int kind, std::int32_t& counter)
@@ -132,6 +136,116 @@ namespace {
             return QStringLiteral("Kein verpflichtendes 5. Prüfungsfach");
         return QStringLiteral("5. Prüfungsfach aus: ") + candidates;
     }
+
+    // Position 0 is never an offer: an unselected group (item index -1) names no subject.
+    QString offeredName(const PupilRecord& record, int position)
+    {
+        if (position < 1 || position >= OfferedNamesSize)
+            return QString();
+        return record.OfferedNames[std::size_t(position)];
+    }
+
+    void appendBasicSubject(PupilRecord& record, int index)
+    {
+        ++record.BasicCount;
+        if (record.BasicCount >= 1 && record.BasicCount <= 9)
+            record.BasicSubjects[std::size_t(record.BasicCount)] = std::uint8_t(index);
+    }
+
+    // The record's part of the last step. The page's part (lists, labels, edits) is the handler's own, so
+    // that the walk can derive each complete choice from the state before the last step without it.
+
+    // Takes the additional subject of item itemIndex of RadioGroup8 ("keines", item 0, takes nothing) and
+    // lists it in listBox when one is given.
+    void takeAdditionalSubject(PupilRecord& r, int itemIndex, QStringList* listBox)
+    {
+        const QString name = offeredName(r, itemIndex);
+        for (int i : ascending(FindSubjects(r, name))) {
+            if (!r.BasicEligibleSet.contains(i))
+                continue;
+            if (listBox)
+                listBox->append(r.subject(i).Name);
+            r.BasicEligibleSet.remove(i);
+            appendBasicSubject(r, i);
+        }
+    }
+
+    // The candidates for the 4th and 5th exam subject, as positions of BasicSubjects.
+    void setOralExamCandidates(PupilRecord& r)
+    {
+        r.OralExamNw4Set.clear();
+        r.OralExamNw5Set.clear();
+        r.OralExamSp4Set.clear();
+        r.OralExamSp5Set.clear();
+        for (const OralExamRow& row : OralExamRows) {
+            if (row.number != r.CombinationNumber)
+                continue;
+            for (int p = 1; p <= 9; ++p) {
+                if (r.BasicSubjects[std::size_t(p)] == 0)
+                    continue;
+                const int kind = r.basic(p).Kind;
+                if (row.nw4.contains(kind))
+                    r.OralExamNw4Set.add(p);
+                if (row.nw5.contains(kind))
+                    r.OralExamNw5Set.add(p);
+                if (row.sp4.contains(kind))
+                    r.OralExamSp4Set.add(p);
+                if (row.sp5.contains(kind))
+                    r.OralExamSp5Set.add(p);
+            }
+        }
+    }
+
+    // Weekly hours: "Latein (5-stündig)" has two lessons more than a basic course; an arts subject in year 12
+    // only counts in year 12; the additional subject counts in every year.
+    void setWeeklyHours(PupilRecord& r)
+    {
+        r.WeeklyHours = 32;
+        r.WeeklyHours12 = 32;
+        for (int p = 1; p <= 9; ++p) {
+            if (positionHasKind(r, p, Kind::Latin5)) {
+                r.WeeklyHours += 2;
+                r.WeeklyHours12 += 2;
+            }
+        }
+        if (artsInYearTwelve(r))
+            r.WeeklyHours12 += 3;
+        if (additionalSubjectIndex(r) != 0) {
+            r.WeeklyHours += 3;
+            r.WeeklyHours12 += 3;
+        }
+    }
+
+    // Every field of the record that the three functions above write, to put a state back as it was.
+    struct LastStepFields {
+        explicit LastStepFields(const PupilRecord& r)
+            : basicEligible(r.BasicEligibleSet)
+            , basicSubjects(r.BasicSubjects)
+            , basicCount(r.BasicCount)
+            , oralExamSets { r.OralExamNw4Set, r.OralExamNw5Set, r.OralExamSp4Set, r.OralExamSp5Set }
+            , weeklyHours(r.WeeklyHours)
+            , weeklyHours12(r.WeeklyHours12)
+        {
+        }
+        void restore(PupilRecord& r) const
+        {
+            r.BasicEligibleSet = basicEligible;
+            r.BasicSubjects = basicSubjects;
+            r.BasicCount = basicCount;
+            r.OralExamNw4Set = oralExamSets[0];
+            r.OralExamNw5Set = oralExamSets[1];
+            r.OralExamSp4Set = oralExamSets[2];
+            r.OralExamSp5Set = oralExamSets[3];
+            r.WeeklyHours = weeklyHours;
+            r.WeeklyHours12 = weeklyHours12;
+        }
+
+        IndexSet32 basicEligible;
+        std::array<std::uint8_t, 10> basicSubjects;
+        std::int32_t basicCount;
+        std::array<PositionSet16, 4> oralExamSets;
+        std::int32_t weeklyHours, weeklyHours12;
+    };
 
 } // namespace
 
@@ -242,10 +356,7 @@ void CourseChoice::Confirm(int group)
 
 QString CourseChoice::offeredName(int position) const
 {
-    // Position 0 is never an offer: an unselected group (item index -1) names no subject.
-    if (position < 1 || position >= OfferedNamesSize)
-        return QString();
-    return m_record.OfferedNames[std::size_t(position)];
+    return fw::offeredName(m_record, position);
 }
 
 void CourseChoice::clearOfferedNames(int last)
@@ -256,14 +367,15 @@ void CourseChoice::clearOfferedNames(int last)
 
 void CourseChoice::appendBasicSubject(int index)
 {
-    ++m_record.BasicCount;
-    if (m_record.BasicCount >= 1 && m_record.BasicCount <= 9)
-        m_record.BasicSubjects[std::size_t(m_record.BasicCount)] = std::uint8_t(index);
+    fw::appendBasicSubject(m_record, index);
 }
 
 // Appends every entry that passes `offered` to OfferedNames (from position 1) and to the group's items.
 template <typename Offered> static void appendOffer(PupilRecord& r, ChoiceGroup& group, Offered offered)
 {
+    // Room for every subject at once: growing the list item by item reallocated it several times, for each
+    // of the hundreds of thousands of groups that the complete walk opens.
+    group.items.reserve(group.items.size() + r.SubjectCount);
     int k = 0;
     for (int i = 1; i <= r.SubjectCount; ++i) {
         if (!offered(i))
@@ -643,48 +755,21 @@ void CourseChoice::Button10Click()
     ChoiceGroup& additional = m_page.RadioGroup[8];
 
     // 1. The additional subject; "keines" (item 0) takes nothing.
-    const QString name = offeredName(additional.itemIndex);
-    for (int i : ascending(FindSubjects(r, name))) {
-        if (!r.BasicEligibleSet.contains(i))
-            continue;
-        m_page.ListBox3.append(r.subject(i).Name);
-        r.BasicEligibleSet.remove(i);
-        appendBasicSubject(i);
-    }
+    takeAdditionalSubject(r, additional.itemIndex, &m_page.ListBox3);
 
     // 2.
     closeGroup(8);
     additional.caption.clear();
     m_page.ButtonVisible[2] = true;
 
-    // 3. and 4. The candidates for the 4th and 5th exam subject, as positions of BasicSubjects.
-    r.OralExamNw4Set.clear();
-    r.OralExamNw5Set.clear();
-    r.OralExamSp4Set.clear();
-    r.OralExamSp5Set.clear();
-    for (const OralExamRow& row : OralExamRows) {
-        if (row.number != r.CombinationNumber)
-            continue;
-        for (int p = 1; p <= 9; ++p) {
-            if (r.BasicSubjects[std::size_t(p)] == 0)
-                continue;
-            const int kind = r.basic(p).Kind;
-            if (row.nw4.contains(kind))
-                r.OralExamNw4Set.add(p);
-            if (row.nw5.contains(kind))
-                r.OralExamNw5Set.add(p);
-            if (row.sp4.contains(kind))
-                r.OralExamSp4Set.add(p);
-            if (row.sp5.contains(kind))
-                r.OralExamSp5Set.add(p);
-        }
-    }
+    // 3. and 4.
+    setOralExamCandidates(r);
 
     // 5.
-    r.OralExamNw4 = joinOralExamNames(r, r.OralExamNw4Set);
-    r.OralExamNw5 = joinOralExamNames(r, r.OralExamNw5Set);
-    r.OralExamSp4 = joinOralExamNames(r, r.OralExamSp4Set);
-    r.OralExamSp5 = joinOralExamNames(r, r.OralExamSp5Set);
+    r.OralExamNw4 = OralExamText(r, r.OralExamNw4Set);
+    r.OralExamNw5 = OralExamText(r, r.OralExamNw5Set);
+    r.OralExamSp4 = OralExamText(r, r.OralExamSp4Set);
+    r.OralExamSp5 = OralExamText(r, r.OralExamSp5Set);
 
     // 6.
     m_page.LabelCaption[16] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamNw4;
@@ -701,23 +786,9 @@ void CourseChoice::Button10Click()
     if (prepareSummary)
         prepareSummary();
 
-    // 9. Weekly hours: "Latein (5-stündig)" has two lessons more than a basic course; an arts subject in
-    // year 12 only counts in year 12; the additional subject counts in every year.
+    // 9.
     m_page.Edit2Visible = true;
-    r.WeeklyHours = 32;
-    r.WeeklyHours12 = 32;
-    for (int p = 1; p <= 9; ++p) {
-        if (positionHasKind(r, p, Kind::Latin5)) {
-            r.WeeklyHours += 2;
-            r.WeeklyHours12 += 2;
-        }
-    }
-    if (artsInYearTwelve(r))
-        r.WeeklyHours12 += 3;
-    if (additionalSubjectIndex(r) != 0) {
-        r.WeeklyHours += 3;
-        r.WeeklyHours12 += 3;
-    }
+    setWeeklyHours(r);
 
     // 10.
     m_page.Edit2 = QString::number(r.WeeklyHours);
@@ -742,15 +813,46 @@ namespace {
     // for each of the hundred strings, which made the copy the most expensive part of the walk.
     using WalkLevel = std::optional<WalkState>;
 
+    constexpr int AdditionalSubjectGroup = 8;
+
+    // The rows of one state in which the last group waits: each item applied to the record in place, shown
+    // to the visitor, and taken back again.
+    void visitRows(PupilRecord& record, const QStringList& items, ChoicePath& path, const ChoiceRowVisitor& visitor)
+    {
+        if (visitor.onParent)
+            visitor.onParent(record, path);
+        const LastStepFields parent(record);
+        ++path.length;
+        for (int j = 0; j < items.size(); ++j) {
+            path.group[std::size_t(path.length - 1)] = AdditionalSubjectGroup;
+            path.item[std::size_t(path.length - 1)] = items[j];
+            takeAdditionalSubject(record, j, nullptr);
+            setOralExamCandidates(record);
+            setWeeklyHours(record);
+            if (visitor.onRow)
+                visitor.onRow(record, path);
+            parent.restore(record);
+        }
+        --path.length;
+    }
+
     // One level per answered group: a child copies its parent's state, picks one item and confirms it. The
     // last item of a group needs the parent's state no more, so it goes on in that state without a copy.
-    void walkFrom(std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor)
+    // With rows given, a state in which the last group waits is handed to visitRows instead.
+    void walkFrom(std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor,
+        const ChoiceRowVisitor* rows)
     {
         WalkState& here = *levels[std::size_t(depth)];
         const int group = OpenGroup(here.page);
         if (group == 0 || path.length >= ChoicePath::MaxSteps) {
-            if (visitor.onComplete)
+            if (rows && rows->onRow)
+                rows->onRow(here.record, path);
+            else if (!rows && visitor.onComplete)
                 visitor.onComplete(here.record, here.page, path);
+            return;
+        }
+        if (rows && group == AdditionalSubjectGroup) {
+            visitRows(here.record, here.page.RadioGroup[std::size_t(group)].items, path, *rows);
             return;
         }
         if (visitor.onOffer && !visitor.onOffer(here.record, here.page, path, group))
@@ -769,21 +871,32 @@ namespace {
             CourseChoice choice(child->record, child->page);
             choice.RadioGroupClick(group, j);
             choice.Confirm(group);
-            walkFrom(levels, childDepth, path, visitor);
+            walkFrom(levels, childDepth, path, visitor, rows);
             --path.length;
         }
+    }
+
+    void walk(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor,
+        const ChoiceRowVisitor* rows)
+    {
+        std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
+        levels[0].emplace();
+        levels[0]->record.LanguageSequence = languageSequence;
+        CourseChoice(levels[0]->record, levels[0]->page).FormActivate(personal);
+        ChoicePath path;
+        walkFrom(levels, 0, path, visitor, rows);
     }
 
 } // namespace
 
 void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor)
 {
-    std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
-    levels[0].emplace();
-    levels[0]->record.LanguageSequence = languageSequence;
-    CourseChoice(levels[0]->record, levels[0]->page).FormActivate(personal);
-    ChoicePath path;
-    walkFrom(levels, 0, path, visitor);
+    walk(languageSequence, personal, visitor, nullptr);
+}
+
+void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor)
+{
+    walk(languageSequence, personal, {}, &visitor);
 }
 
 } // namespace fw

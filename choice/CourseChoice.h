@@ -11,7 +11,8 @@
 //    sets, closes its group and opens the next one. A step whose requirement is already met is passed over
 //    by calling the next step's handler directly with nothing selected, exactly as the page's buttons would.
 //  - WalkChoices runs the handlers over every choice a pupil can make, copying the state at each branch; the
-//    tests and the faecherwahl-kombinationen tool use it.
+//    tests use it. WalkChoiceRows takes the same roads for the record alone: the state before the last step
+//    is computed once and each complete choice derived from it; faecherwahl-kombinationen uses it.
 #include "base/PupilRecord.h"
 
 #include <QStringList>
@@ -131,5 +132,21 @@ struct ChoiceWalkVisitor {
 // Activates a fresh page for the given language sequence and personal data and tries every item of every
 // group that opens, depth first, items in order.
 void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor);
+
+// The complete choices of WalkChoices, in the same order, for callers that need the record only.
+struct ChoiceRowVisitor {
+    // Optional: the last group (the additional subject) has been opened; its rows follow, each this record
+    // with the record's part of the last step applied, and path one step longer.
+    std::function<void(const PupilRecord&, const ChoicePath&)> onParent;
+    // A complete choice (or a stuck one, as WalkChoices reports it). The record is what the last step leaves,
+    // except that the joined oral-exam texts (OralExamNw4 ... OralExamSp5) are not made: OralExamText gives
+    // them from the sets. The record lives only for the call.
+    std::function<void(const PupilRecord&, const ChoicePath&)> onRow;
+};
+void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor);
+
+// The names of the basic subjects at the given positions, joined by "; ", or NoOralExamSubject for none:
+// the text of an oral-exam list.
+QString OralExamText(const PupilRecord& record, PositionSet16 positions);
 
 } // namespace fw

@@ -147,9 +147,12 @@ void BuildCatalogue(PupilRecord& record, const PersonalData& personal, QStringLi
 IndexSet32 FindSubjects(const PupilRecord& record, QStringView name)
 {
     IndexSet32 found;
-    for (int i = 1; i <= record.SubjectCount; ++i)
-        if (record.subject(i).Name == name)
+    for (int i = 1; i <= record.SubjectCount; ++i) {
+        // The lengths first: this runs for every step of every choice, and most names differ in length.
+        const QString& entry = record.subject(i).Name;
+        if (entry.size() == name.size() && entry == name)
             found.add(i);
+    }
     return found;
 }
 

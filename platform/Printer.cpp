@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -62,12 +63,14 @@ void PainterPrintBackend::beginJob(const QString& title)
         m_painter.end();
     m_title = title;
     m_printer = makePrinter(title);
-    m_printer->setDocName(title);
+    // A PDF writer takes the title where it is made.
+    if (auto* printer = dynamic_cast<QPrinter*>(m_printer.get()))
+        printer->setDocName(title);
     if (!m_painter.begin(m_printer.get())) {
         m_printer.reset();
         throw PrintError(QStringLiteral("Der Druckauftrag „%1“ konnte nicht begonnen werden.").arg(title));
     }
-    const qreal devicePerUnit = m_printer->resolution() / 254.0;
+    const qreal devicePerUnit = m_printer->logicalDpiY() / 254.0;
     m_painter.scale(devicePerUnit, devicePerUnit);
 }
 
@@ -75,7 +78,7 @@ void PainterPrintBackend::draw(const DrawOp& op)
 {
     if (!m_painter.isActive() || op.text.isEmpty())
         return;
-    const qreal devicePerUnit = m_printer->resolution() / 254.0;
+    const qreal devicePerUnit = m_printer->logicalDpiY() / 254.0;
     const FittedText fitted = fitToColumn(
         op, int(m_printer->width() / devicePerUnit), FontScale,
         [&](int height) { return sheetFont(height, op.boldItalic, m_printer.get()); }, m_printer.get());
@@ -104,7 +107,7 @@ void PainterPrintBackend::endJob()
 
 void PainterPrintBackend::checkHandedOn(const QString&) { }
 
-std::unique_ptr<QPrinter> SystemPrintBackend::makePrinter(const QString&)
+std::unique_ptr<QPagedPaintDevice> SystemPrintBackend::makePrinter(const QString&)
 {
     // Without any printer Qt still offers a valid printer that writes a PDF file nobody would see.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -145,14 +148,15 @@ QString PdfPrintBackend::fileFor(const QString& title) const
     return QDir(m_folder).filePath(title + QStringLiteral(".pdf"));
 }
 
-std::unique_ptr<QPrinter> PdfPrintBackend::makePrinter(const QString& title)
+std::unique_ptr<QPagedPaintDevice> PdfPrintBackend::makePrinter(const QString& title)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(fileFor(title));
-    // Set the whole layout: a new QPrinter takes its defaults from whatever printer the system has.
-    printer->setPageLayout(m_layout);
-    return printer;
+    // A PDF writer rather than a QPrinter in PDF mode: the same file, without loading the system's print
+    // plugin (CUPS) for each sheet. 1200 dpi is a QPrinter's HighResolution for PDF.
+    auto writer = std::make_unique<QPdfWriter>(fileFor(title));
+    writer->setResolution(1200);
+    writer->setTitle(title);
+    writer->setPageLayout(m_layout);
+    return writer;
 }
 
 void RecordingPrintBackend::beginJob(const QString& title)

@@ -5,6 +5,7 @@
 #include "platform/UserError.h"
 
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QString>
@@ -29,8 +30,8 @@ public:
     virtual void endJob() = 0;
 };
 
-// Draws on a QPrinter at its full resolution: one unit 0.1 mm, origin at the top-left corner of the
-// printable area, y upward, "Arial" with the cell height of each operation.
+// Draws on a printer (or a PDF writer) at its full resolution: one unit 0.1 mm, origin at the top-left
+// corner of the printable area, y upward, "Arial" with the cell height of each operation.
 class PainterPrintBackend : public PrintBackend {
 public:
     ~PainterPrintBackend() override;
@@ -39,12 +40,12 @@ public:
     void endJob() override;
 
 protected:
-    virtual std::unique_ptr<QPrinter> makePrinter(const QString& title) = 0;
+    virtual std::unique_ptr<QPagedPaintDevice> makePrinter(const QString& title) = 0;
     // Called after the painter has finished the job; throws PrintError when the job did not get through.
     virtual void checkHandedOn(const QString& title);
 
 private:
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPagedPaintDevice> m_printer;
     QPainter m_painter;
     QString m_title;
 };
@@ -52,7 +53,7 @@ private:
 // The system's default printer with its current paper and orientation, without a dialog.
 class SystemPrintBackend final : public PainterPrintBackend {
 protected:
-    std::unique_ptr<QPrinter> makePrinter(const QString& title) override;
+    std::unique_ptr<QPagedPaintDevice> makePrinter(const QString& title) override;
     void checkHandedOn(const QString& title) override;
 };
 
@@ -66,7 +67,7 @@ public:
     QString fileFor(const QString& title) const;
 
 protected:
-    std::unique_ptr<QPrinter> makePrinter(const QString& title) override;
+    std::unique_ptr<QPagedPaintDevice> makePrinter(const QString& title) override;
 
 private:
     QString m_folder;

@@ -100,9 +100,18 @@ void RadioGroup::applyColor()
     const QString frame = m_white ? QStringLiteral("background-color: white; border: 3px solid #000080;")
                                   : QStringLiteral("background-color: palette(button); border: 1px solid gray;");
     m_applyingColor = true;
-    setStyleSheet(QStringLiteral("fw--RadioGroup { %1 color: %2; margin-top: 1.2em; } "
-                                 "fw--RadioGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }")
-                      .arg(frame, text));
+    const QString sheet
+        = QStringLiteral("fw--RadioGroup { %1 color: %2; margin-top: 1.2em; } "
+                         "fw--RadioGroup::title { subcontrol-origin: margin; left: 6px; padding: 0 3px; }")
+              .arg(frame, text);
+    // Setting a sheet re-polishes the group and every item, which a page change did some 150 times for
+    // nothing. The sheet's rules are resolved against the group's font and palette (the em of the margin,
+    // palette(button)), so it is set again whenever one of the three has changed.
+    if (sheet != styleSheet() || font() != m_sheetFont || palette() != m_sheetPalette) {
+        setStyleSheet(sheet);
+        m_sheetFont = font();
+        m_sheetPalette = palette();
+    }
     for (QRadioButton* b : m_buttons)
         styleItem(b);
     m_applyingColor = false;

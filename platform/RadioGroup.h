@@ -71,6 +71,9 @@ private:
     bool m_white = false;
     bool m_applyingColor = false;
     QColor m_textColor;
+    // The font and palette when the style sheet was last set.
+    QFont m_sheetFont;
+    QPalette m_sheetPalette;
     QPointer<QPushButton> m_confirm;
 };
 

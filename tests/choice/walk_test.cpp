@@ -3,6 +3,7 @@
 #include "ChoiceSession.h"
 
 #include <set>
+#include <vector>
 
 namespace fw::test {
 namespace {
@@ -127,6 +128,55 @@ namespace {
                 WalkChoices(sequence, personalData(confession), visitor);
         EXPECT_GT(roads, 0);
         EXPECT_EQ(violations.count(), 0);
+    }
+
+    // What a line of faecherwahl-kombinationen shows of a complete choice.
+    QString rowText(const PupilRecord& r, const ChoicePath& path, const std::array<QString, 4>& oralExamTexts)
+    {
+        QStringList fields(path.items().begin(), path.items().end());
+        fields << QString::number(r.CombinationNumber);
+        for (int p = 1; p <= 9; ++p)
+            fields << r.basic(p).Name;
+        for (const QString& text : oralExamTexts)
+            fields << text;
+        fields << QString::number(r.WeeklyHours) << QString::number(r.WeeklyHours12);
+        return fields.join(QLatin1Char('|'));
+    }
+
+    TEST(Walk, RowsAreTheCompleteChoicesOfTheWalk)
+    {
+        for (int sequence = 1; sequence <= 6; ++sequence) {
+            for (int confession : { 0, 3 }) {
+                SCOPED_TRACE(testing::Message() << "sequence " << sequence << ", confession " << confession);
+                std::vector<QString> expected;
+                ChoiceWalkVisitor visitor;
+                visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath& path) {
+                    expected.push_back(
+                        rowText(r, path, { r.OralExamNw4, r.OralExamNw5, r.OralExamSp4, r.OralExamSp5 }));
+                };
+                WalkChoices(sequence, personalData(confession), visitor);
+
+                std::size_t rows = 0;
+                int parents = 0;
+                int mismatches = 0;
+                ChoiceRowVisitor rowVisitor;
+                rowVisitor.onParent = [&](const PupilRecord&, const ChoicePath&) { ++parents; };
+                rowVisitor.onRow = [&](const PupilRecord& r, const ChoicePath& path) {
+                    const QString row = rowText(r, path,
+                        { OralExamText(r, r.OralExamNw4Set), OralExamText(r, r.OralExamNw5Set),
+                            OralExamText(r, r.OralExamSp4Set), OralExamText(r, r.OralExamSp5Set) });
+                    if (rows >= expected.size() || row != expected[rows])
+                        if (++mismatches <= 3)
+                            ADD_FAILURE() << "row " << rows << ": " << row.toStdString();
+                    ++rows;
+                };
+                WalkChoiceRows(sequence, personalData(confession), rowVisitor);
+                EXPECT_EQ(rows, expected.size());
+                EXPECT_EQ(mismatches, 0);
+                EXPECT_GT(parents, 0);
+                EXPECT_LT(std::size_t(parents), rows);
+            }
+        }
     }
 
 } // namespace

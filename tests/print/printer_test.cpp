@@ -4,6 +4,7 @@
 #include "platform/Printer.h"
 #include "pupil_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -60,11 +61,17 @@ class PdfSheets : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        QDir(QStringLiteral(PRINT_TEST_OUTPUT_DIR)).mkpath(QStringLiteral("pdf"));
+        QDir().mkpath(folder());
         platform::PdfPrintBackend pdf(folder());
         platform::printSheets(pdf, 3, samplePupil(), samplePersonalData(), fixedClock());
     }
-    static QString folder() { return QStringLiteral(PRINT_TEST_OUTPUT_DIR "/pdf"); }
+    static void TearDownTestSuite() { QDir(folder()).removeRecursively(); }
+    // One folder per test process: ctest runs each test of the suite as a process of its own, in parallel,
+    // and a process writing the sheets must not truncate a file that another one is reading.
+    static QString folder()
+    {
+        return QStringLiteral(PRINT_TEST_OUTPUT_DIR "/pdf-%1").arg(QCoreApplication::applicationPid());
+    }
     static QString file(int sheet) { return platform::PdfPrintBackend(folder()).fileFor(sheetJobTitle(sheet, 3)); }
     // The printable area starts inside the page's margins.
     static QPointF printableOrigin()

@@ -32,13 +32,44 @@ constexpr const char* Header = "Sprachenfolge,Konfession,Wahl,Kombinationsnummer
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
 constexpr std::size_t LineRoom = std::size_t(1) << 14;
 
+// Blocks that have been written go back here and are filled again: fresh memory for all 190 MB would be
+// faulted in page by page, which cost more than the walk itself.
+class BlockPool {
+public:
+    std::unique_ptr<char[]> take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                std::unique_ptr<char[]> block = std::move(m_free.back());
+                m_free.pop_back();
+                return block;
+            }
+        }
+        return std::unique_ptr<char[]>(new char[BlockSize + LineRoom]);
+    }
+    void give(std::unique_ptr<char[]> block)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(block));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<char[]>> m_free;
+};
+
 class Blocks {
 public:
+    explicit Blocks(BlockPool& pool)
+        : m_pool(&pool)
+    {
+    }
     // Where the next line goes; at least LineRoom bytes are free there.
     char* lineStart()
     {
         if (m_blocks.empty() || m_used >= BlockSize) {
-            m_blocks.push_back({ std::unique_ptr<char[]>(new char[BlockSize + LineRoom]), 0 });
+            m_blocks.push_back({ m_pool->take(), 0 });
             m_used = 0;
         }
         return m_blocks.back().data.get() + m_used;
@@ -55,12 +86,21 @@ public:
                 return false;
         return true;
     }
+    // Hands every block back to the pool.
+    void recycle()
+    {
+        for (Block& block : m_blocks)
+            m_pool->give(std::move(block.data));
+        m_blocks.clear();
+        m_used = 0;
+    }
 
 private:
     struct Block {
         std::unique_ptr<char[]> data;
         std::size_t size;
     };
+    BlockPool* m_pool;
     std::vector<Block> m_blocks;
     std::size_t m_used = 0;
 };
@@ -139,6 +179,12 @@ public:
         : m_p(start)
     {
     }
+    // A line that goes on after fieldsBefore fields written elsewhere: the next field begins with a comma.
+    CsvLine(char* start, int fieldsBefore)
+        : m_p(start)
+        , m_fields(fieldsBefore)
+    {
+    }
     void beginField()
     {
         if (m_fields++ > 0)
@@ -161,6 +207,33 @@ public:
         *m_p++ = '"';
     }
     void put(char c) { *m_p++ = c; }
+    void put(const char* bytes, std::size_t length)
+    {
+        std::memcpy(m_p, bytes, length);
+        m_p += length;
+    }
+    // A piece of a line written once and copied into many lines: whole fields and the beginning of one
+    // more, which is left open.
+    struct Segment {
+        std::string bytes;
+        int fields = 0; // fields begun in it
+        std::size_t openField = 0; // where the open field begins
+        bool needsQuotes = false; // of the open field so far
+    };
+    // The segment written on this line from start on; the line's last field must be open.
+    Segment segmentFrom(const char* start, int fieldsBefore) const
+    {
+        return { std::string(start, std::size_t(m_p - start)), m_fields - fieldsBefore,
+            std::size_t(m_fieldStart - start), m_needsQuotes };
+    }
+    void put(const Segment& segment)
+    {
+        char* start = m_p;
+        put(segment.bytes.data(), segment.bytes.size());
+        m_fields += segment.fields;
+        m_fieldStart = start + segment.openField;
+        m_needsQuotes = segment.needsQuotes;
+    }
     void put(QStringView text) { m_p = writeUtf8(m_p, text, m_needsQuotes); }
     void put(const EncodedName& name)
     {
@@ -213,39 +286,168 @@ char* writeHeader(char* start)
     return start + length + 2;
 }
 
-char* writeChoice(char* start, int sequence, int confession, const fw::PupilRecord& r, const fw::ChoicePath& path,
-    NameEncodings& names)
-{
-    CsvLine line(start);
-    line.number(sequence);
-    line.number(confession);
-
-    line.beginField();
-    for (int s = 0; s < path.length; ++s) {
-        if (s > 0)
-            line.put('|');
-        line.put(names[path.item[std::size_t(s)]]);
+// The oral-exam texts as UTF-8. A text depends only on which positions are in the list and on the subjects
+// at those positions, and the subject table does not change during a walk, so a text is joined once per
+// walk rather than once per line.
+class OralExamTexts {
+public:
+    const EncodedName& operator()(const fw::PupilRecord& r, fw::PositionSet16 positions)
+    {
+        std::uint64_t key = positions.bits();
+        for (int p = 1; p <= 9; ++p)
+            if (positions.contains(p))
+                key = (key << 5) ^ r.BasicSubjects[std::size_t(p)];
+        Entry& entry = m_entries[(key * 0x9E3779B97F4A7C15ull) >> 54];
+        if (!entry.filled || entry.key != key) {
+            entry.filled = true;
+            entry.key = key;
+            const QString text = fw::OralExamText(r, positions);
+            entry.text.needsQuotes = false;
+            entry.text.utf8.resize(std::size_t(text.size()) * 3);
+            char* end = writeUtf8(entry.text.utf8.data(), text, entry.text.needsQuotes);
+            entry.text.utf8.resize(std::size_t(end - entry.text.utf8.data()));
+        }
+        return entry.text;
     }
-    line.endField();
 
-    line.number(r.CombinationNumber);
+private:
+    struct Entry {
+        bool filled = false;
+        std::uint64_t key = 0;
+        EncodedName text;
+    };
+    std::array<Entry, 1024> m_entries;
+};
 
-    line.beginField();
-    for (int p = 1; p <= 9; ++p) {
-        if (p > 1)
-            line.put('|');
-        line.put(names[r.basic(p).Name]);
+// Writes the lines of one walk. The lines after one state before the last step share everything up to the
+// last item of the choice, and the combination number and the basic subjects taken so far; those two
+// pieces are written once per state and copied. Each line still checks that it does begin so.
+class ChoiceWriter {
+public:
+    ChoiceWriter(int sequence, int confession, Blocks& lines)
+        : m_sequence(sequence)
+        , m_confession(confession)
+        , m_lines(lines)
+    {
     }
-    line.endField();
 
-    line.text(r.OralExamNw4);
-    line.text(r.OralExamNw5);
-    line.text(r.OralExamSp4);
-    line.text(r.OralExamSp5);
-    line.number(r.WeeklyHours);
-    line.number(r.WeeklyHours12);
-    return line.end();
-}
+    void parent(const fw::PupilRecord& r, const fw::ChoicePath& path)
+    {
+        m_parentPath = path;
+        m_parentBasic = r.BasicSubjects;
+        m_parentBasicCount = std::clamp(r.BasicCount, 0, 9);
+        m_parentCombination = r.CombinationNumber;
+
+        char buffer[LineRoom];
+        CsvLine choice(buffer);
+        choice.number(m_sequence);
+        choice.number(m_confession);
+        choice.beginField();
+        for (int s = 0; s < path.length; ++s) {
+            choice.put(m_names[path.item[std::size_t(s)]]);
+            choice.put('|');
+        }
+        m_choicePrefix = choice.segmentFrom(buffer, 0);
+
+        CsvLine basic(buffer, 1);
+        basic.number(r.CombinationNumber);
+        basic.beginField();
+        for (int p = 1; p <= m_parentBasicCount; ++p) {
+            basic.put(m_names[r.basic(p).Name]);
+            basic.put('|');
+        }
+        m_basicPrefix = basic.segmentFrom(buffer, 1);
+    }
+
+    void row(const fw::PupilRecord& r, const fw::ChoicePath& path)
+    {
+        CsvLine line(m_lines.lineStart());
+        if (continuesChoice(path)) {
+            line.put(m_choicePrefix);
+            line.put(m_names[path.item[std::size_t(path.length - 1)]]);
+        } else {
+            line.number(m_sequence);
+            line.number(m_confession);
+            line.beginField();
+            for (int s = 0; s < path.length; ++s) {
+                if (s > 0)
+                    line.put('|');
+                line.put(m_names[path.item[std::size_t(s)]]);
+            }
+        }
+        line.endField();
+
+        int p = 1;
+        if (continuesBasicSubjects(r)) {
+            line.put(m_basicPrefix);
+            p = m_parentBasicCount + 1;
+        } else {
+            line.number(r.CombinationNumber);
+            line.beginField();
+        }
+        for (; p <= 9; ++p) {
+            line.put(m_names[r.basic(p).Name]);
+            if (p < 9)
+                line.put('|');
+        }
+        line.endField();
+
+        for (fw::PositionSet16 list : { r.OralExamNw4Set, r.OralExamNw5Set, r.OralExamSp4Set, r.OralExamSp5Set }) {
+            line.beginField();
+            line.put(m_oralExamTexts(r, list));
+            line.endField();
+        }
+        line.number(r.WeeklyHours);
+        line.number(r.WeeklyHours12);
+        m_lines.lineEnd(line.end());
+    }
+
+private:
+    // path is the parent's path and one item more.
+    bool continuesChoice(const fw::ChoicePath& path) const
+    {
+        if (path.length != m_parentPath.length + 1)
+            return false;
+        for (int s = 0; s < m_parentPath.length; ++s) {
+            const std::size_t i = std::size_t(s);
+            if (path.group[i] != m_parentPath.group[i] || !sameText(path.item[i], m_parentPath.item[i]))
+                return false;
+        }
+        return true;
+    }
+    // The record has the parent's combination number and its basic subjects, and at most one more.
+    bool continuesBasicSubjects(const fw::PupilRecord& r) const
+    {
+        return r.CombinationNumber == m_parentCombination
+            && std::equal(r.BasicSubjects.begin() + 1, r.BasicSubjects.begin() + 1 + m_parentBasicCount,
+                m_parentBasic.begin() + 1);
+    }
+
+    // The items of a path are the page's own strings, so the same data is the common case.
+    static bool sameText(const QString& a, const QString& b)
+    {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+
+    static fw::ChoicePath noPath()
+    {
+        fw::ChoicePath path;
+        path.length = -1;
+        return path;
+    }
+
+    int m_sequence;
+    int m_confession;
+    Blocks& m_lines;
+    NameEncodings m_names;
+    OralExamTexts m_oralExamTexts;
+    fw::ChoicePath m_parentPath = noPath();
+    std::array<std::uint8_t, 10> m_parentBasic {};
+    int m_parentBasicCount = 0;
+    int m_parentCombination = -1;
+    CsvLine::Segment m_choicePrefix;
+    CsvLine::Segment m_basicPrefix;
+};
 
 } // namespace
 
@@ -268,27 +470,36 @@ int main(int argc, char** argv)
         Blocks lines;
         bool done = false;
     };
+    BlockPool pool;
     std::vector<Walk> walks;
     for (int sequence = 1; sequence <= 6; ++sequence)
         for (int confession = 0; confession <= 3; ++confession)
-            walks.push_back({ sequence, confession, {}, false });
+            walks.push_back({ sequence, confession, Blocks(pool), false });
     std::mutex mutex;
     std::condition_variable walkDone;
     std::atomic<std::size_t> nextWalk { 0 };
+    // A walk begins only when few enough walks before it wait to be written, so that the same blocks
+    // go round instead of the whole file being held in fresh memory.
+    constexpr std::size_t WalksAhead = 4;
+    std::size_t walksWritten = 0;
+    std::condition_variable walkWritten;
     const auto work = [&] {
         for (std::size_t w = nextWalk++; w < walks.size(); w = nextWalk++) {
+            {
+                std::unique_lock lock(mutex);
+                walkWritten.wait(lock, [&] { return w < walksWritten + WalksAhead; });
+            }
             Walk& walk = walks[w];
             fw::PersonalData personal;
             personal.confessionIndex = walk.confession;
             personal.sexIndex = 0;
-            Blocks lines;
-            NameEncodings names;
-            fw::ChoiceWalkVisitor visitor;
-            visitor.onComplete
-                = [&](const fw::PupilRecord& r, const fw::CourseChoicePage&, const fw::ChoicePath& path) {
-                      lines.lineEnd(writeChoice(lines.lineStart(), walk.sequence, walk.confession, r, path, names));
-                  };
-            fw::WalkChoices(walk.sequence, personal, visitor);
+            Blocks lines(pool);
+            auto writer = std::make_unique<ChoiceWriter>(walk.sequence, walk.confession, lines);
+            fw::ChoiceRowVisitor visitor;
+            visitor.onParent = [&](const fw::PupilRecord& r, const fw::ChoicePath& path) { writer->parent(r, path); };
+            visitor.onRow = [&](const fw::PupilRecord& r, const fw::ChoicePath& path) { writer->row(r, path); };
+            fw::WalkChoiceRows(walk.sequence, personal, visitor);
+            writer.reset();
             const std::lock_guard lock(mutex);
             walk.lines = std::move(lines);
             walk.done = true;
@@ -299,7 +510,7 @@ int main(int argc, char** argv)
     for (std::thread& thread : threads)
         thread = std::thread(work);
 
-    Blocks header;
+    Blocks header(pool);
     header.lineEnd(writeHeader(header.lineStart()));
     bool written = header.writeTo(file);
     for (Walk& walk : walks) {
@@ -307,7 +518,10 @@ int main(int argc, char** argv)
         walkDone.wait(lock, [&] { return walk.done; });
         lock.unlock();
         written = written && walk.lines.writeTo(file);
-        walk.lines = Blocks();
+        walk.lines.recycle();
+        lock.lock();
+        ++walksWritten;
+        walkWritten.notify_all();
     }
     for (std::thread& thread : threads)
         thread.join();
