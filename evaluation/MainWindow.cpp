@@ -136,7 +136,7 @@ bool MainWindow::openFile(const QString& path)
     connect(&tick, &QTimer::timeout, this, [&] {
         if (progress.wasCanceled())
             cancelled = true;
-        progress.setValue(bytes.isEmpty() ? 0 : int(done.load() * 999 / bytes.size()));
+        progress.setValue(int(std::min<qint64>(done.load(), 999)));
     });
     tick.start(50);
     worker->start();

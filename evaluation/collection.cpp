@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <tuple>
 
@@ -139,12 +140,20 @@ namespace {
 
 Collection evaluate(const QByteArray& bytes, const Progress& progress)
 {
+    // Three steps: read every line; index the walks of the language sequences and confessions that the
+    // lines hold, side by side; check each line's choice. Progress counts in thousandths: reading is the
+    // first tenth, indexing the next six, checking the rest.
     Collection c;
-    ChoiceIndex index;
+    const auto report = [&](double fraction) { return !progress || progress(qint64(fraction * 1000), 1000); };
+    struct Read {
+        int line;
+        LineReading reading;
+    };
+    std::vector<Read> lines;
+    std::vector<std::pair<int, int>> walks;
     const qsizetype total = bytes.size();
-    qsizetype start = 0;
+    qsizetype start = 0, reported = 0;
     int lineNumber = 0;
-    qsizetype reported = 0;
     while (start < total) {
         qsizetype end = bytes.indexOf('\n', start);
         const qsizetype next = end < 0 ? total : end + 1;
@@ -156,21 +165,47 @@ Collection evaluate(const QByteArray& bytes, const Progress& progress)
         ++lineNumber;
         start = next;
         if (!line.trimmed().isEmpty()) {
-            ++c.lines;
-            CheckedLine checked = checkRecordLine(line, index);
-            if (checked.problem.isEmpty()) {
-                c.pupils.push_back({ lineNumber, std::move(*checked.fields), std::move(*checked.choice), 0 });
-            } else {
-                c.problems.push_back({ lineNumber, checked.problem });
-                ++c.problemLines;
+            LineReading reading = readRecordLine(line);
+            if (reading.fields) {
+                const std::pair walk { reading.fields->languageSequence, reading.fields->confessionIndex };
+                if (std::find(walks.begin(), walks.end(), walk) == walks.end())
+                    walks.push_back(walk);
             }
+            lines.push_back({ lineNumber, std::move(reading) });
         }
-        if (progress && (start - reported >= (1 << 16) || start == total)) {
+        if (start - reported >= (1 << 16) || start == total) {
             reported = start;
-            if (!progress(start, total))
-                break;
+            if (!report(0.1 * double(start) / double(total)))
+                return c;
         }
     }
+
+    ChoiceIndex index;
+    std::atomic<int> indexed { 0 };
+    index.prepare(walks, [&] { report(0.1 + 0.6 * ++indexed / double(walks.size())); });
+
+    c.lines = int(lines.size());
+    c.pupils.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % 1024 == 0 && !report(0.7 + 0.3 * double(i) / double(lines.size())))
+            return c;
+        Read& read = lines[i];
+        QString problem = read.reading.problem;
+        if (read.reading.fields) {
+            RecordFields& fields = *read.reading.fields;
+            ChoiceIndex::Result result
+                = index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
+            if (result.choice) {
+                fields.choicePart.clear(); // the choice holds it all now
+                c.pupils.push_back({ read.line, std::move(fields), std::move(*result.choice), 0 });
+                continue;
+            }
+            problem = result.problem;
+        }
+        c.problems.push_back({ read.line, problem });
+        ++c.problemLines;
+    }
+    report(1.0);
     resolveDuplicates(c);
     return c;
 }

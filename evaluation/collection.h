@@ -34,8 +34,8 @@ struct Collection {
     int countedPupils() const { return int(pupils.size()) - replacedLines; }
 };
 
-// Called now and then with the bytes done so far; returning false stops the reading (the result then
-// holds the lines read up to there).
+// Called now and then with the share done so far (done of total); returning false stops the reading, and
+// the result is then incomplete. Called from other threads too while the walks are indexed.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 // Reads and checks every line of a collection file's contents. Lines end at LF, with or without the CR

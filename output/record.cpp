@@ -59,6 +59,19 @@ namespace {
 
 QByteArray toWindows1252(QStringView text)
 {
+    // Printable Latin-1 is its own Windows-1252 and already composed: the subject names and most personal
+    // items take this way, which spares the normalization (the record check writes every choice's lists).
+    QByteArray latin1(text.size(), Qt::Uninitialized);
+    char* out = latin1.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            break;
+        *out++ = char(u);
+    }
+    if (out == latin1.data() + latin1.size())
+        return latin1;
+
     const QString composed = text.toString().normalized(QString::NormalizationForm_C);
     QByteArray bytes;
     bytes.reserve(composed.size());

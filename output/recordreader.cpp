@@ -5,6 +5,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace fw {
 
@@ -51,7 +56,9 @@ namespace {
         }
         if (!day.isValid() || !clock.isValid())
             return {};
-        return QDateTime(day, clock);
+        // The file holds local time without a zone; read as UTC, two moments compare by their digits alone,
+        // with no time-zone lookup per comparison and no gap or overlap at a change of daylight saving.
+        return QDateTime(day, clock, Qt::UTC);
     }
 
     // The code of a coded field at the start of rest: the 1-based index of the text whose padded field
@@ -183,9 +190,11 @@ struct ChoiceIndex::Walk {
     std::vector<Choice> choices;
     QStringList orals;
     QHash<QString, std::uint16_t> oralIds;
-    std::unordered_multimap<std::size_t, std::uint32_t> byPart;
+    // Sorted once the walk is done: (hash of the choice part, choice), and the hashes of the parts up to
+    // the oral-exam lists. Flat vectors: a node per choice cost more than the walk itself.
+    std::vector<std::pair<std::size_t, std::uint32_t>> byPart;
+    std::vector<std::size_t> subjectsBeforeOrals;
     std::unordered_map<std::size_t, int> combinationByAdvanced;
-    std::unordered_set<std::size_t> subjectsBeforeOrals;
     QHash<QByteArray, QString> names; // a code without its "#" -> the subject's name
 
     PupilRecord record(const Choice& choice) const
@@ -285,13 +294,59 @@ int ChoiceIndex::walksIndexed() const
     return int(m_walks.size());
 }
 
+namespace {
+    int walkKey(int languageSequence, int confessionIndex)
+    {
+        return languageSequence * 8 + confessionIndex;
+    }
+} // namespace
+
 ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex)
 {
-    std::unique_ptr<Walk>& slot = m_walks[languageSequence * 8 + confessionIndex];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<Walk>();
-    Walk& w = *slot;
+    std::unique_ptr<Walk>& slot = m_walks[walkKey(languageSequence, confessionIndex)];
+    if (!slot)
+        slot = buildWalk(languageSequence, confessionIndex);
+    return *slot;
+}
+
+void ChoiceIndex::prepare(const std::vector<std::pair<int, int>>& walks, const std::function<void()>& walkDone)
+{
+    std::vector<std::pair<int, int>> missing;
+    for (const auto& [sequence, confession] : walks) {
+        if (sequence < 1 || sequence > int(LanguageSequenceTexts.size()) || confession < 0
+            || confession >= int(ConfessionCodes.size()) || m_walks.count(walkKey(sequence, confession))
+            || std::find(missing.begin(), missing.end(), std::pair { sequence, confession }) != missing.end())
+            continue;
+        missing.emplace_back(sequence, confession);
+    }
+    std::vector<std::unique_ptr<Walk>> built(missing.size());
+    std::atomic<std::size_t> next { 0 };
+    std::mutex doneMutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < missing.size(); i = next++) {
+            built[i] = buildWalk(missing[i].first, missing[i].second);
+            if (walkDone) {
+                const std::lock_guard lock(doneMutex);
+                walkDone();
+            }
+        }
+    };
+    const std::size_t threadCount
+        = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < threadCount; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        m_walks[walkKey(missing[i].first, missing[i].second)] = std::move(built[i]);
+}
+
+std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(int languageSequence, int confessionIndex)
+{
+    auto built = std::make_unique<Walk>();
+    Walk& w = *built;
     w.sequence = languageSequence;
 
     PersonalData personal;
@@ -316,13 +371,17 @@ ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex)
         c.oral = { w.oralId(r.OralExamNw4), w.oralId(r.OralExamNw5), w.oralId(r.OralExamSp4), w.oralId(r.OralExamSp5) };
         const QByteArray part = choicePart(r);
         const Sections s = sectionsOf(part);
-        w.byPart.emplace(hashOf(part), std::uint32_t(w.choices.size()));
-        w.combinationByAdvanced.emplace(
+        w.byPart.emplace_back(hashOf(part), std::uint32_t(w.choices.size()));
+        w.combinationByAdvanced.try_emplace(
             hashOf(QByteArrayView(part).sliced(s.advanced, s.basic - s.advanced)), r.CombinationNumber);
-        w.subjectsBeforeOrals.insert(hashOf(QByteArrayView(part).first(s.orals)));
+        w.subjectsBeforeOrals.push_back(hashOf(QByteArrayView(part).first(s.orals)));
         w.choices.push_back(c);
     };
     WalkChoices(languageSequence, personal, visitor);
+    std::sort(w.byPart.begin(), w.byPart.end());
+    std::sort(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end());
+    w.subjectsBeforeOrals.erase(
+        std::unique(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end()), w.subjectsBeforeOrals.end());
 
     // The names behind the codes, by the writer's own tables, for the reasons.
     PupilRecord probe;
@@ -338,7 +397,7 @@ ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex)
     }
     w.names.insert("bkP", QStringLiteral("Bildende Kunst (Jgst. 12)"));
     w.names.insert("muP", QStringLiteral("Musik (Jgst. 12)"));
-    return w;
+    return built;
 }
 
 ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex, QByteArrayView part)
@@ -350,8 +409,9 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
         return fail(QStringLiteral("Die Konfession fehlt."));
     Walk& w = walk(languageSequence, confessionIndex);
 
-    const auto [first, last] = w.byPart.equal_range(hashOf(part));
-    for (auto it = first; it != last; ++it) {
+    const std::size_t partHash = hashOf(part);
+    for (auto it = std::lower_bound(w.byPart.begin(), w.byPart.end(), std::pair { partHash, std::uint32_t(0) });
+         it != w.byPart.end() && it->first == partHash; ++it) {
         const Walk::Choice& c = w.choices[it->second];
         const PupilRecord r = w.record(c);
         if (choicePart(r) != part)
@@ -400,7 +460,7 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
                         .arg(QString::fromLatin1(number))
                         .arg(nameList(advanced))
                         .arg(combination->second));
-    if (!w.subjectsBeforeOrals.contains(hashOf(part.first(s.orals)))) {
+    if (!std::binary_search(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end(), hashOf(part.first(s.orals)))) {
         const QStringList basic = codeNames(w.names, part.sliced(s.basic, s.orals - s.basic));
         return fail(QStringLiteral("Die Grundfächer %1 sind zu den Leistungsfächern %2 so nicht wählbar.")
                         .arg(nameList(basic), nameList(advanced)));

@@ -15,11 +15,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -29,7 +29,7 @@ namespace fw {
 struct RecordFields {
     QString date; // as written, in the regional short-date format
     QString time; // as written, in the regional long-time format
-    QDateTime moment; // date and time read; invalid when the texts are in no format known here
+    QDateTime moment; // date and time read, as UTC; invalid when the texts are in no format known here
     std::array<QString, 11> rows {}; // personal items 1..10 without the blanks the padding added
     int confessionIndex = -1;
     int sexIndex = -1;
@@ -78,6 +78,10 @@ public:
     };
     Result check(int languageSequence, int confessionIndex, QByteArrayView part);
 
+    // Indexes the given (sequence, confession) walks that are not indexed yet, side by side on the
+    // machine's cores; `walkDone` is called (from any of those threads, one call at a time) after each.
+    void prepare(const std::vector<std::pair<int, int>>& walks, const std::function<void()>& walkDone = {});
+
     // How many (sequence, confession) walks have been indexed so far.
     int walksIndexed() const;
 
@@ -85,6 +89,7 @@ public:
 
 private:
     Walk& walk(int languageSequence, int confessionIndex);
+    static std::unique_ptr<Walk> buildWalk(int languageSequence, int confessionIndex);
     std::map<int, std::unique_ptr<Walk>> m_walks;
 };
 

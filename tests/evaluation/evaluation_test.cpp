@@ -75,7 +75,8 @@ TEST(RoundTrip, EveryWrittenLineReadsBackToItsChoiceAndTheCountsAreThoseOfTheCho
         EXPECT_EQ(read.fields.repeatedYear, r.RepeatedYear);
         EXPECT_EQ(read.fields.currentClass, r.CurrentClass);
         EXPECT_EQ(read.fields.languageSequence, r.LanguageSequence);
-        EXPECT_EQ(read.fields.moment, written.moment);
+        EXPECT_EQ(read.fields.moment.date(), written.moment.date());
+        EXPECT_EQ(read.fields.moment.time(), written.moment.time());
         for (int p = 1; p <= 3; ++p)
             EXPECT_EQ(read.choice.advanced[std::size_t(p)], r.advanced(p).Name);
         for (int p = 1; p <= 9; ++p)
@@ -228,13 +229,17 @@ TEST(Robustness, AnyBytesAreReadToTheEnd)
             EXPECT_LT(p.reason.size(), 400) << c.name;
     }
 
-    // 100 000 lines: 50 pupils, each saved 2 000 times; the latest of each counts.
-    QByteArray many;
-    for (int i = 0; i < 100000; ++i) {
-        test::SampledPupil p = pupils()[std::size_t(i % 50)];
-        p.moment = p.moment.addSecs(i / 50);
-        many += p.line() + "\r\n";
+    // 100 000 lines: 50 pupils, each saved 2 000 times a second apart; the latest of each counts.
+    std::vector<QByteArray> afterTime; // each pupil's line from the end of the time on
+    for (int p = 0; p < 50; ++p) {
+        const QByteArray line = pupils()[std::size_t(p)].line();
+        afterTime.push_back(line.mid(line.indexOf('#', line.indexOf('#') + 1)));
     }
+    QByteArray many;
+    const QDateTime first(QDate(2026, 3, 1), QTime(8, 0));
+    for (int i = 0; i < 100000; ++i)
+        many += first.addSecs(i / 50).toString(QStringLiteral("dd.MM.yyyy#HH:mm:ss")).toLatin1()
+            + afterTime[std::size_t(i % 50)] + "\r\n";
     const Collection collection = evaluate(many);
     EXPECT_EQ(collection.lines, 100000);
     EXPECT_EQ(collection.countedPupils(), 50);

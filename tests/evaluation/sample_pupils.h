@@ -65,7 +65,7 @@ inline std::vector<SampledPupil> samplePupils(int count, unsigned seed)
         QStringLiteral("Hohenzollern-Sigmaringen-Württemberg"), QStringLiteral("Meier"), QStringLiteral("Żurek") };
     const QStringList firstNames { QStringLiteral("Jürgen"), QStringLiteral("Zoë"), QStringLiteral("Anaïs"),
         QStringLiteral("Ştefan"), QStringLiteral("Ørjan"), QStringLiteral("Lea#Marie"), QStringLiteral("Sören"),
-        QStringLiteral("李 Wei"), QStringLiteral("Maximilian-Alexander") };
+        QStringLiteral("李 Wei"), QStringLiteral("Maximilian") };
     const QStringList places { QStringLiteral("Kelm"), QStringLiteral("Saarbrücken"), QStringLiteral("Łódź"),
         QStringLiteral("Bad Münstereifel-Iversheim"), QStringLiteral("İstanbul") };
 
