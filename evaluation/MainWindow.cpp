@@ -25,8 +25,11 @@ namespace {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSelectionBehavior(QAbstractItemView::SelectItems);
         view->setAlternatingRowColors(true);
+        view->setWordWrap(false);
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
         view->verticalHeader()->setVisible(false);
         view->horizontalHeader()->setHighlightSections(false);
+        view->horizontalHeader()->setStretchLastSection(true);
     }
 
     // Fills a table widget; numbers sort as numbers, and a count shows a hand over it as a hint that a
@@ -48,6 +51,8 @@ namespace {
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 } else {
                     item->setText(cell.text);
+                    if (cell.text.size() > 30)
+                        item->setToolTip(cell.text); // the whole text where the column cuts it
                 }
                 // The row in the table, so that the cell is found again after sorting.
                 item->setData(Qt::UserRole, r);

@@ -110,14 +110,14 @@ namespace {
                     PersonalData personal;
                     personal.confessionIndex = confession;
                     BuildSubjectTable(record, personal);
+                    // A name new to the list goes after the names of this catalogue placed so far.
+                    qsizetype at = 0;
                     for (int i = 1; i <= record.SubjectCount; ++i) {
                         const QString& name = record.subject(i).Name;
-                        if (!all.contains(name)) {
-                            // Keep the catalogue order: a new name goes after the name before it.
-                            const QString& before = i > 1 ? record.subject(i - 1).Name : QString();
-                            const qsizetype at = before.isEmpty() ? 0 : all.indexOf(before) + 1;
-                            all.insert(at, name);
-                        }
+                        if (const qsizetype known = all.indexOf(name); known >= 0)
+                            at = std::max(at, known + 1);
+                        else
+                            all.insert(at++, name);
                     }
                 }
             }

@@ -14,8 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
 #include <QTextStream>
+#include <QTranslator>
 #include <optional>
 
 namespace {
@@ -152,6 +155,12 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fächerwahl-Auswertung"));
+    // Qt's own dialogs (file selection, buttons) in German, whatever the account's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MainWindow window;
     window.show();
     if (!options->input.isEmpty())
