@@ -21,6 +21,7 @@ run startup "$here/startup.sh" "$build"
 run road "$here/road.sh" "$build"
 run kombinationen "$here/kombinationen.sh" "$build"
 run records "$here/records.sh" "$build"
+run auswertung "$here/auswertung.sh" "$build"
 
 # The figure after the text $2 on the line of file $1 that holds it.
 figure() { awk -v text="$2" 'i = index($0, text) { split(substr($0, i + length(text)), w, " "); print w[1]; exit }' "$folder/$1"; }
@@ -44,6 +45,10 @@ echo "commit:  $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unkno
   printf '%s|%s s wall for %s choices (%s x the time to write the bytes)\n' "walk of faecherwahl-kombinationen" \
     "$(figure kombinationen 'walk and write (faecherwahl-kombinationen):')" "$(figure kombinationen 'output:')" \
     "$(figure kombinationen 'walk / write:')"
+  printf '%s|%s s wall, %s s CPU (empty file %s s; %s x the empty file)\n' "faecherwahl-auswertung, 10 000 lines" \
+    "$(figure auswertung 'read, check and export (faecherwahl-auswertung):')" \
+    "$(awk -F'wall, ' '/read, check and export/ { split($2, w, " "); print w[1] }' "$folder/auswertung")" \
+    "$(figure auswertung 'the program on an empty file:')" "$(figure auswertung 'check / empty file:')"
   printf '%s|%s saves/s, longest wait %s ms, %s gave up\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
     "$(figure records 'saves per second')" "$(figure records 'longest wait')" "$(figure records 'gave up')"
 } | awk -F'|' '{ printf "%-44s %s\n", $1, $2 }'
