@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <set>
 #include <tuple>
 
 namespace fw::evaluation {
@@ -141,8 +142,8 @@ namespace {
 Collection evaluate(const QByteArray& bytes, const Progress& progress)
 {
     // Three steps: read every line; index the walks of the language sequences and confessions that the
-    // lines hold, side by side; check each line's choice. Progress counts in thousandths: reading is the
-    // first tenth, indexing the next six, checking the rest.
+    // lines hold, side by side, each for the advanced subjects the lines hold; check each line's choice. Progress
+    // counts in thousandths: reading is the first tenth, indexing the next six, checking the rest.
     Collection c;
     const auto report = [&](double fraction) { return !progress || progress(qint64(fraction * 1000), 1000); };
     struct Read {
@@ -150,7 +151,7 @@ Collection evaluate(const QByteArray& bytes, const Progress& progress)
         LineReading reading;
     };
     std::vector<Read> lines;
-    std::vector<std::pair<int, int>> walks;
+    ChoiceIndex::WalkRequests walks;
     const qsizetype total = bytes.size();
     qsizetype start = 0, reported = 0;
     int lineNumber = 0;
@@ -167,9 +168,10 @@ Collection evaluate(const QByteArray& bytes, const Progress& progress)
         if (!line.trimmed().isEmpty()) {
             LineReading reading = readRecordLine(line);
             if (reading.fields) {
-                const std::pair walk { reading.fields->languageSequence, reading.fields->confessionIndex };
-                if (std::find(walks.begin(), walks.end(), walk) == walks.end())
-                    walks.push_back(walk);
+                std::set<QByteArray>& advanced
+                    = walks[{ reading.fields->languageSequence, reading.fields->confessionIndex }];
+                if (const QByteArray codes = advancedCodes(reading.fields->choicePart); !codes.isEmpty())
+                    advanced.insert(codes);
             }
             lines.push_back({ lineNumber, std::move(reading) });
         }

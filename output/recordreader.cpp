@@ -4,6 +4,7 @@
 #include "output/record.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
@@ -195,6 +196,9 @@ struct ChoiceIndex::Walk {
     std::vector<std::pair<std::size_t, std::uint32_t>> byPart;
     std::vector<std::size_t> subjectsBeforeOrals;
     std::unordered_map<std::size_t, int> combinationByAdvanced;
+    // Made for the advanced subjects' codes in `wanted` only ("#DE#MA#BI"): other choices were not walked.
+    bool partial = false;
+    QSet<QByteArray> wanted;
     QHash<QByteArray, QString> names; // a code without its "#" -> the subject's name
 
     PupilRecord record(const Choice& choice) const
@@ -301,30 +305,30 @@ namespace {
     }
 } // namespace
 
-ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex)
+ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex, QByteArrayView advancedCodes)
 {
     std::unique_ptr<Walk>& slot = m_walks[walkKey(languageSequence, confessionIndex)];
-    if (!slot)
-        slot = buildWalk(languageSequence, confessionIndex);
+    // A walk made for some advanced subjects only is made again in full for others.
+    if (!slot || (slot->partial && !slot->wanted.contains(advancedCodes.toByteArray())))
+        slot = buildWalk(languageSequence, confessionIndex, nullptr);
     return *slot;
 }
 
-void ChoiceIndex::prepare(const std::vector<std::pair<int, int>>& walks, const std::function<void()>& walkDone)
+void ChoiceIndex::prepare(const WalkRequests& walks, const std::function<void()>& walkDone)
 {
-    std::vector<std::pair<int, int>> missing;
-    for (const auto& [sequence, confession] : walks) {
-        if (sequence < 1 || sequence > int(LanguageSequenceTexts.size()) || confession < 0
-            || confession >= int(ConfessionCodes.size()) || m_walks.count(walkKey(sequence, confession))
-            || std::find(missing.begin(), missing.end(), std::pair { sequence, confession }) != missing.end())
-            continue;
-        missing.emplace_back(sequence, confession);
+    std::vector<WalkRequests::const_iterator> missing;
+    for (auto it = walks.begin(); it != walks.end(); ++it) {
+        const auto [sequence, confession] = it->first;
+        if (sequence >= 1 && sequence <= int(LanguageSequenceTexts.size()) && confession >= 0
+            && confession < int(ConfessionCodes.size()) && !m_walks.count(walkKey(sequence, confession)))
+            missing.push_back(it);
     }
     std::vector<std::unique_ptr<Walk>> built(missing.size());
     std::atomic<std::size_t> next { 0 };
     std::mutex doneMutex;
     const auto work = [&] {
         for (std::size_t i = next++; i < missing.size(); i = next++) {
-            built[i] = buildWalk(missing[i].first, missing[i].second);
+            built[i] = buildWalk(missing[i]->first.first, missing[i]->first.second, &missing[i]->second);
             if (walkDone) {
                 const std::lock_guard lock(doneMutex);
                 walkDone();
@@ -340,19 +344,36 @@ void ChoiceIndex::prepare(const std::vector<std::pair<int, int>>& walks, const s
     for (std::thread& thread : threads)
         thread.join();
     for (std::size_t i = 0; i < missing.size(); ++i)
-        m_walks[walkKey(missing[i].first, missing[i].second)] = std::move(built[i]);
+        m_walks[walkKey(missing[i]->first.first, missing[i]->first.second)] = std::move(built[i]);
 }
 
-std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(int languageSequence, int confessionIndex)
+std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
+    int languageSequence, int confessionIndex, const std::set<QByteArray>* wanted)
 {
     auto built = std::make_unique<Walk>();
     Walk& w = *built;
     w.sequence = languageSequence;
+    if (wanted) {
+        w.partial = true;
+        w.wanted = QSet<QByteArray>(wanted->begin(), wanted->end());
+    }
 
     PersonalData personal;
     personal.confessionIndex = confessionIndex;
     personal.sexIndex = 0; // the catalogue does not depend on it
     ChoiceWalkVisitor visitor;
+    // Once the three advanced subjects are confirmed, the combination number is known for them; the choices
+    // below are walked only for the advanced subjects some line holds.
+    if (wanted) {
+        visitor.onOffer = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath& path, int) {
+            if (path.length != 3 || r.AdvancedSubjects[3] == 0)
+                return true;
+            const QByteArray codes = advancedSubjectCode(r.advanced(1).Name) + advancedSubjectCode(r.advanced(2).Name)
+                + advancedSubjectCode(r.advanced(3).Name);
+            w.combinationByAdvanced.try_emplace(hashOf(codes), r.CombinationNumber);
+            return w.wanted.contains(codes);
+        };
+    }
     visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage& page, const ChoicePath&) {
         if (!page.ButtonVisible[2])
             return; // stuck, not complete: no pupil can save such a choice
@@ -407,7 +428,22 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
         return fail(QStringLiteral("Die Sprachenfolge fehlt oder ist unbekannt."));
     if (confessionIndex < 0 || confessionIndex >= int(ConfessionCodes.size()))
         return fail(QStringLiteral("Die Konfession fehlt."));
-    Walk& w = walk(languageSequence, confessionIndex);
+    // A part without its sections is written by no choice; that needs no walk.
+    if (part.isEmpty() || part[0] != '#')
+        return fail(QStringLiteral("Die Kombinationsnummer fehlt."));
+    const qsizetype numberEnd = part.indexOf('#', 1) < 0 ? part.size() : part.indexOf('#', 1);
+    const QByteArrayView number = part.sliced(1, numberEnd - 1);
+    bool numeric = !number.isEmpty() && number.size() <= 6;
+    for (const char c : number)
+        numeric = numeric && c >= '0' && c <= '9';
+    if (!numeric)
+        return fail(QStringLiteral("Die Kombinationsnummer %1 ist keine Zahl.").arg(shown(number)));
+    const Sections s = sectionsOf(part);
+    if (!s.complete)
+        return fail(QStringLiteral("Die Zeile ist unvollständig: Fächer oder Listen der mündlichen Prüfungsfächer "
+                                   "fehlen."));
+    const QByteArrayView advancedCodes = part.sliced(s.advanced, s.basic - s.advanced);
+    Walk& w = walk(languageSequence, confessionIndex, advancedCodes);
 
     const std::size_t partHash = hashOf(part);
     for (auto it = std::lower_bound(w.byPart.begin(), w.byPart.end(), std::pair { partHash, std::uint32_t(0) });
@@ -433,24 +469,10 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
     }
 
     // No choice writes this part: say which section is the first that no choice has.
-    if (part.isEmpty() || part[0] != '#')
-        return fail(QStringLiteral("Die Kombinationsnummer fehlt."));
-    const qsizetype numberEnd = part.indexOf('#', 1) < 0 ? part.size() : part.indexOf('#', 1);
-    const QByteArrayView number = part.sliced(1, numberEnd - 1);
-    bool numeric = !number.isEmpty() && number.size() <= 6;
-    for (const char c : number)
-        numeric = numeric && c >= '0' && c <= '9';
-    if (!numeric)
-        return fail(QStringLiteral("Die Kombinationsnummer %1 ist keine Zahl.").arg(shown(number)));
-    const Sections s = sectionsOf(part);
-    if (!s.complete)
-        return fail(QStringLiteral("Die Zeile ist unvollständig: Fächer oder Listen der mündlichen Prüfungsfächer "
-                                   "fehlen."));
-
-    const QStringList advanced = codeNames(w.names, part.sliced(s.advanced, s.basic - s.advanced));
+    const QStringList advanced = codeNames(w.names, advancedCodes);
     const QString sequenceText
         = QString::fromLatin1(LanguageSequenceTexts[std::size_t(languageSequence - 1)]).trimmed();
-    const auto combination = w.combinationByAdvanced.find(hashOf(part.sliced(s.advanced, s.basic - s.advanced)));
+    const auto combination = w.combinationByAdvanced.find(hashOf(advancedCodes));
     if (combination == w.combinationByAdvanced.end())
         return fail(QStringLiteral("Die Leistungsfächer %1 sind mit der Sprachenfolge %2 und der Konfession „%3“ "
                                    "nicht wählbar.")
@@ -466,6 +488,14 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
                         .arg(nameList(basic), nameList(advanced)));
     }
     return fail(QStringLiteral("Die Listen der mündlichen Prüfungsfächer passen nicht zu den gewählten Fächern."));
+}
+
+QByteArray advancedCodes(QByteArrayView part)
+{
+    const Sections s = sectionsOf(part);
+    if (!s.complete)
+        return {};
+    return part.sliced(s.advanced, s.basic - s.advanced).toByteArray();
 }
 
 CheckedLine checkRecordLine(QByteArrayView line, ChoiceIndex& index)

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -79,8 +80,11 @@ public:
     Result check(int languageSequence, int confessionIndex, QByteArrayView part);
 
     // Indexes the given (sequence, confession) walks that are not indexed yet, side by side on the
-    // machine's cores; `walkDone` is called (from any of those threads, one call at a time) after each.
-    void prepare(const std::vector<std::pair<int, int>>& walks, const std::function<void()>& walkDone = {});
+    // machine's cores, each for the choices with the given advanced subjects only (their codes as a part
+    // holds them, see advancedCodes); a later check of other advanced subjects makes that walk again in
+    // full. `walkDone` is called (from any of those threads, one call at a time) after each walk.
+    using WalkRequests = std::map<std::pair<int, int>, std::set<QByteArray>>;
+    void prepare(const WalkRequests& walks, const std::function<void()>& walkDone = {});
 
     // How many (sequence, confession) walks have been indexed so far.
     int walksIndexed() const;
@@ -88,10 +92,15 @@ public:
     struct Walk;
 
 private:
-    Walk& walk(int languageSequence, int confessionIndex);
-    static std::unique_ptr<Walk> buildWalk(int languageSequence, int confessionIndex);
+    Walk& walk(int languageSequence, int confessionIndex, QByteArrayView advancedCodes);
+    static std::unique_ptr<Walk> buildWalk(
+        int languageSequence, int confessionIndex, const std::set<QByteArray>* wanted);
     std::map<int, std::unique_ptr<Walk>> m_walks;
 };
+
+// The three advanced subjects' codes of a choice part ("#DE#MA#BI"); empty when the part is too short to
+// hold them and its oral-exam lists.
+QByteArray advancedCodes(QByteArrayView part);
 
 // Reads and checks one line: a problem when the line cannot be read, when its choice part is written by
 // no complete choice, or when it holds no language sequence or confession to check it against.
