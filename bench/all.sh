@@ -45,10 +45,10 @@ echo "commit:  $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo unkno
   printf '%s|%s s wall for %s choices (%s x the time to write the bytes)\n' "walk of faecherwahl-kombinationen" \
     "$(figure kombinationen 'walk and write (faecherwahl-kombinationen):')" "$(figure kombinationen 'output:')" \
     "$(figure kombinationen 'walk / write:')"
-  printf '%s|%s s wall, %s s CPU (empty file %s s; %s x the empty file)\n' "faecherwahl-auswertung, 10 000 lines" \
+  printf '%s|%s s wall, %s s CPU (one year of 300 lines %s s; empty file %s s)\n' "faecherwahl-auswertung, 10 000 lines" \
     "$(figure auswertung 'read, check and export (faecherwahl-auswertung):')" \
     "$(awk -F'wall, ' '/read, check and export/ { split($2, w, " "); print w[1] }' "$folder/auswertung")" \
-    "$(figure auswertung 'the program on an empty file:')" "$(figure auswertung 'check / empty file:')"
+    "$(figure auswertung 'one school year (300 lines):')" "$(figure auswertung 'the program on an empty file:')"
   printf '%s|%s saves/s, longest wait %s ms, %s gave up\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
     "$(figure records 'saves per second')" "$(figure records 'longest wait')" "$(figure records 'gave up')"
 } | awk -F'|' '{ printf "%-44s %s\n", $1, $2 }'
