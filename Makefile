@@ -73,6 +73,7 @@ package: build
 	@cd $(BUILD) && cpack -G DEB
 
 # Benchmarks that print figures: start-up and memory against an empty Qt window, one pupil's road through
-# faecherwahl-run, the walk of faecherwahl-kombinationen, the record stress; then a summary table.
+# faecherwahl-run, the walk of faecherwahl-kombinationen, the record stress, faecherwahl-auswertung on
+# 10 000 lines; then a summary table.
 bench: build
 	@bench/all.sh $(BUILD)

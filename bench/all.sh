@@ -21,6 +21,7 @@ run startup "$here/startup.sh" "$build"
 run road "$here/road.sh" "$build"
 run kombinationen "$here/kombinationen.sh" "$build"
 run records "$here/records.sh" "$build"
+run auswertung "$here/auswertung.sh" "$build"
 
 # The figure after the text $2 on the line of file $1 that holds it.
 figure() { awk -v text="$2" 'i = index($0, text) { split(substr($0, i + length(text)), w, " "); print w[1]; exit }' "$folder/$1"; }
@@ -55,6 +56,9 @@ write_s=$(awk '{ print $(NF - 5) }' <<<"$write_line") write_cpu=$(awk '{ print $
   printf '%s|%s|%s|%s\n' "one pupil's road through faecherwahl-run" "$road_ms ms (CPU $road_cpu ms)" \
     "the runner showing the first page $first_ms ms (CPU $first_cpu ms)" \
     "$(ratio "$road_ms" "$first_ms") wall, $(ratio "$road_cpu" "$first_cpu") CPU"
+  printf '%s|%s|%s|%s\n' "faecherwahl-auswertung, 10 000 lines" \
+    "$(figure auswertung 'read, check and export (faecherwahl-auswertung):') s wall" \
+    "one school year (300 lines) $(figure auswertung 'one school year (300 lines):') s; empty file $(figure auswertung 'the program on an empty file:') s" ""
   printf '%s|%s|%s|%s\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
     "$(figure records 'saves per second') saves/s, longest wait $(figure records 'longest wait') ms, $(figure records 'gave up') gave up" "" ""
 } | awk -F'|' '{ printf "%-42s | %-26s | %-62s | %s\n", $1, $2, $3, $4 }'

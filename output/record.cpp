@@ -59,6 +59,19 @@ namespace {
 
 QByteArray toWindows1252(QStringView text)
 {
+    // Printable Latin-1 is its own Windows-1252 and already composed: the subject names and most personal
+    // items take this way, which spares the normalization (the record check writes every choice's lists).
+    QByteArray latin1(text.size(), Qt::Uninitialized);
+    char* out = latin1.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            break;
+        *out++ = char(u);
+    }
+    if (out == latin1.data() + latin1.size())
+        return latin1;
+
     const QString composed = text.toString().normalized(QString::NormalizationForm_C);
     QByteArray bytes;
     bytes.reserve(composed.size());
@@ -79,6 +92,20 @@ QString controlsAsBlanks(QString text)
     for (QChar& c : text) {
         if (isControl(c.unicode()) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = u' ';
+    }
+    return text;
+}
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        char16_t c = b;
+        if (b >= 0x80 && b < 0xA0)
+            c = HighBlock[b - 0x80] != 0 ? HighBlock[b - 0x80] : u'\uFFFD';
+        *out++ = QChar(c);
     }
     return text;
 }
@@ -183,13 +210,46 @@ QByteArray additionalSubjectCode(const QString& name, int languageSequence)
 
 namespace {
     // A coded field of the school career: the code's text padded, or nothing for a code outside the table.
-    QByteArray codedField(int code, std::initializer_list<const char*> texts, int width)
+    template <std::size_t N> QByteArray codedField(int code, const std::array<const char*, N>& texts, int width)
     {
-        if (code < 1 || code > int(texts.size()))
+        if (code < 1 || code > int(N))
             return {};
-        return PadField(QByteArray(texts.begin()[code - 1]), width);
+        return PadField(QByteArray(texts[std::size_t(code - 1)]), width);
     }
 } // namespace
+
+QByteArray choicePart(const PupilRecord& record)
+{
+    QByteArray part;
+    part.reserve(200);
+    part += '#';
+    part += QByteArray::number(record.CombinationNumber);
+
+    for (int position = 1; position <= 3; ++position)
+        part += advancedSubjectCode(record.advanced(position).Name);
+    for (int position = 1; position <= 7; ++position)
+        part += basicSubjectCode(record.basic(position).Name, record.LanguageSequence);
+
+    // Only a pupil without an arts subject among the seven has one in year 12, at position 8.
+    if (record.basic(7).Kind != Kind::Arts) {
+        const QString& yearTwelve = record.basic(8).Name;
+        if (yearTwelve == QStringLiteral("Bildende Kunst"))
+            part += "#bkP";
+        else if (yearTwelve == QStringLiteral("Musik"))
+            part += "#muP";
+    }
+    if (const int additional = additionalSubjectIndex(record); additional != 0)
+        part += additionalSubjectCode(record.subject(additional).Name, record.LanguageSequence);
+    if (record.BasicSubjects[8] == 0)
+        part += '#';
+    part += '#';
+
+    for (const QString* oral : { &record.OralExamNw4, &record.OralExamNw5, &record.OralExamSp4, &record.OralExamSp5 }) {
+        part += '#';
+        part += toWindows1252(*oral);
+    }
+    return part;
+}
 
 QByteArray recordLine(const PupilRecord& record, const PersonalData& personal, const QString& date, const QString& time)
 {
@@ -200,54 +260,23 @@ QByteArray recordLine(const PupilRecord& record, const PersonalData& personal, c
     line += toWindows1252(date);
     line += '#';
     line += toWindows1252(time);
-    line += PadField(row(1), 20);
-    line += PadField(row(2), 20);
-    line += PadField(row(3), 10);
-    line += PadField(row(4), 16);
-    line += PadField(row(5), 6);
-    line += PadField(row(6), 15);
-    line += PadField(row(7), 29);
-    line += PadField(row(8), 10);
-    line += PadField(row(9), 15);
+    for (int r = 1; r <= int(PersonalItemWidths.size()); ++r)
+        line += PadField(row(r), PersonalItemWidths[std::size_t(r - 1)]);
 
-    static constexpr const char* ConfessionCodes[] = { "#K", "#E", "#S", "#O" };
-    line += personal.confessionIndex >= 0 && personal.confessionIndex < 4 ? ConfessionCodes[personal.confessionIndex]
-                                                                          : "#?";
-    line += personal.sexIndex == 0 ? "#W" : personal.sexIndex == 1 ? "#M" : "#?";
-    line += PadField(row(10), 20);
+    line += personal.confessionIndex >= 0 && personal.confessionIndex < int(ConfessionCodes.size())
+        ? ConfessionCodes[std::size_t(personal.confessionIndex)]
+        : "#?";
+    line += personal.sexIndex >= 0 && personal.sexIndex < int(SexCodes.size())
+        ? SexCodes[std::size_t(personal.sexIndex)]
+        : "#?";
+    line += PadField(row(10), ParentWidth);
 
-    line += codedField(record.SchoolInClass10, { "G", "R", "G", "R", "R" }, 1);
-    line += codedField(record.SchoolInClass10, { "TBG", "RSK", "Gymnasium", "Realschule", "Reg.schule" }, 12);
-    line += codedField(record.RepeatedYear, { " ", "Z", "E" }, 1);
-    line += codedField(record.CurrentClass, { "10a", "10b", "10c", "10d", "??" }, 4);
-    line += codedField(record.LanguageSequence,
-        { "F, E, X, X ", "F, E, L, X ", "L, E, X, X ", "L, E, F, X ", "E, F, X, X ", "E, X, X, X " }, 12);
-    line += '#';
-    line += QByteArray::number(record.CombinationNumber);
-
-    for (int position = 1; position <= 3; ++position)
-        line += advancedSubjectCode(record.advanced(position).Name);
-    for (int position = 1; position <= 7; ++position)
-        line += basicSubjectCode(record.basic(position).Name, record.LanguageSequence);
-
-    // Only a pupil without an arts subject among the seven has one in year 12, at position 8.
-    if (record.basic(7).Kind != Kind::Arts) {
-        const QString& yearTwelve = record.basic(8).Name;
-        if (yearTwelve == QStringLiteral("Bildende Kunst"))
-            line += "#bkP";
-        else if (yearTwelve == QStringLiteral("Musik"))
-            line += "#muP";
-    }
-    if (const int additional = additionalSubjectIndex(record); additional != 0)
-        line += additionalSubjectCode(record.subject(additional).Name, record.LanguageSequence);
-    if (record.BasicSubjects[8] == 0)
-        line += '#';
-    line += '#';
-
-    for (const QString* oral : { &record.OralExamNw4, &record.OralExamNw5, &record.OralExamSp4, &record.OralExamSp5 }) {
-        line += '#';
-        line += toWindows1252(*oral);
-    }
+    line += codedField(record.SchoolInClass10, SchoolTypeTexts, CareerFieldWidths[0]);
+    line += codedField(record.SchoolInClass10, SchoolTexts, CareerFieldWidths[1]);
+    line += codedField(record.RepeatedYear, RepeatedYearTexts, CareerFieldWidths[2]);
+    line += codedField(record.CurrentClass, ClassTexts, CareerFieldWidths[3]);
+    line += codedField(record.LanguageSequence, LanguageSequenceTexts, CareerFieldWidths[4]);
+    line += choicePart(record);
     return line;
 }
 

@@ -5,8 +5,10 @@
 #include "base/PupilRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 
 namespace fw {
 
@@ -21,6 +23,26 @@ QByteArray toWindows1252(QStringView text);
 // blank, as the data file writes them: what the pupil typed stays on one line and prints no boxes.
 QString controlsAsBlanks(QString text);
 
+// The inverse for reading the file back: every byte is one character; the five bytes that Windows-1252
+// leaves undefined read as U+FFFD.
+QString fromWindows1252(QByteArrayView bytes);
+
+// The texts of the coded school-career fields, by code 1, 2, ...; a code outside its table writes nothing.
+inline constexpr std::array<const char*, 5> SchoolTypeTexts { "G", "R", "G", "R", "R" };
+inline constexpr std::array<const char*, 5> SchoolTexts { "TBG", "RSK", "Gymnasium", "Realschule", "Reg.schule" };
+inline constexpr std::array<const char*, 3> RepeatedYearTexts { " ", "Z", "E" };
+inline constexpr std::array<const char*, 5> ClassTexts { "10a", "10b", "10c", "10d", "??" };
+inline constexpr std::array<const char*, 6> LanguageSequenceTexts { "F, E, X, X ", "F, E, L, X ", "L, E, X, X ",
+    "L, E, F, X ", "E, F, X, X ", "E, X, X, X " };
+// Widths of the padded fields: the nine personal items before the confession, then the parent, then the
+// coded school-career fields in the order above.
+inline constexpr std::array<int, 9> PersonalItemWidths { 20, 20, 10, 16, 6, 15, 29, 10, 15 };
+inline constexpr int ParentWidth = 20;
+inline constexpr std::array<int, 5> CareerFieldWidths { 1, 12, 1, 4, 12 };
+// Confession codes by the index of the "Konfession" group, sex codes by the index of "Geschlecht".
+inline constexpr std::array<const char*, 4> ConfessionCodes { "#K", "#E", "#S", "#O" };
+inline constexpr std::array<const char*, 2> SexCodes { "#W", "#M" };
+
 // "#", the first `width` bytes of `text`, then blanks up to width + 1 bytes in all.
 QByteArray PadField(const QByteArray& text, int width);
 QByteArray PadField(QStringView text, int width); // converted with toWindows1252 first
@@ -30,6 +52,10 @@ QByteArray PadField(QStringView text, int width); // converted with toWindows125
 QByteArray advancedSubjectCode(const QString& name); // advanced subjects
 QByteArray basicSubjectCode(const QString& name, int languageSequence); // basic subjects 1 to 7
 QByteArray additionalSubjectCode(const QString& name, int languageSequence); // the voluntary additional subject
+
+// The part of the line that the course choice decides: "#", the combination number, the subject codes,
+// the closing mark and the four oral-exam lists.
+QByteArray choicePart(const PupilRecord& record);
 
 // The whole record line without its line end. Date and time are the texts of the moment of saving in
 // the regional short-date and long-time formats.

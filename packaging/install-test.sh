@@ -45,7 +45,8 @@ trap cleanup EXIT
 
 apt_get install -y -qq "$(realpath "$deb")" >/dev/null
 
-for file in /usr/bin/faecherwahl /usr/share/applications/faecherwahl.desktop \
+for file in /usr/bin/faecherwahl /usr/bin/faecherwahl-auswertung /usr/share/applications/faecherwahl.desktop \
+    /usr/share/applications/faecherwahl-auswertung.desktop \
     /usr/share/icons/hicolor/scalable/apps/faecherwahl.svg /usr/share/doc/faecherwahl/README.md; do
   [ -f "$file" ] || fail "$file is not installed"
 done
@@ -80,4 +81,23 @@ import -window root "$build/screenshots/installed-start-page.png" 2>/dev/null ||
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=
-echo "install-test: ok: $(basename "$deb") installed, /usr/bin/faecherwahl showed its start page (screenshot in $build/screenshots)"
+
+# The coordinator's program: its menu entry, and its window on an empty collection file.
+desktop=/usr/share/applications/faecherwahl-auswertung.desktop
+grep -qx 'Name=Fächerwahl-Auswertung' "$desktop" || fail "$desktop has no German name"
+[ "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")" = faecherwahl-auswertung ] || fail "$desktop does not start faecherwahl-auswertung"
+if ldd /usr/bin/faecherwahl-auswertung | grep -q 'not found'; then
+  fail "libraries of /usr/bin/faecherwahl-auswertung are missing: $(ldd /usr/bin/faecherwahl-auswertung | grep 'not found')"
+fi
+: >"$work/home/daten.agn"
+(cd "$work/home" && HOME="$work/home" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb \
+  exec /usr/bin/faecherwahl-auswertung "$work/home/daten.agn") >"$work/auswertung.log" 2>&1 &
+app_pid=$!
+window=$(wait_window "Fächerwahl-Auswertung – daten.agn") || window=
+[ -n "$window" ] || fail "the installed faecherwahl-auswertung showed no window: $(cat "$work/auswertung.log"); $(xvfb_report)"
+sleep 0.5
+import -window root "$build/screenshots/installed-auswertung.png" 2>/dev/null || true
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+echo "install-test: ok: $(basename "$deb") installed, /usr/bin/faecherwahl showed its start page, faecherwahl-auswertung its window (screenshots in $build/screenshots)"

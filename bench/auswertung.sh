@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# How long faecherwahl-auswertung takes to read and check a collection file of 10 000 lines (random pupils
+# over every language sequence and confession, so every walk of the course choice is indexed) and write its
+# CSV exports, next to reading the same bytes (cat to /dev/null) and to the program on an empty file (its
+# start, Qt and the empty exports), and a file of one school year (300 lines), whose lines hold fewer
+# advanced-subject triples, so that less of each walk is needed. Runs alternate; medians of wall and CPU.
+#
+#   bench/auswertung.sh [build-dir] [runs]
+#
+# The build dir must hold faecherwahl-auswertung and tests/evaluation/make_collection.
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-7}
+program=$build/faecherwahl-auswertung
+maker=$build/tests/evaluation/make_collection
+for needed in "$program" "$maker"; do
+  if [ ! -x "$needed" ]; then
+    echo "auswertung.sh: $needed is missing; build the targets faecherwahl-auswertung and make_collection" >&2
+    exit 1
+  fi
+done
+
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+file=$folder/daten.agn
+"$maker" 10000 20261217 "$file"
+"$maker" 300 2026 "$folder/jahr.agn"
+: >"$folder/leer.agn"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
+
+# Appends "wall cpu" in seconds of one run of the command to the file $1.
+measure() {
+  local out=$1
+  shift
+  /usr/bin/time -o "$folder/time" -f '%e %U %S' "$@" >/dev/null 2>&1 || true
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$folder/time" >>"$out"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v c="$2" '{ print $c }' "$1" | median; }
+
+for _ in $(seq 1 "$runs"); do
+  measure "$folder/full" "$program" "$file" --csv "$folder/csv"
+  measure "$folder/read" cat "$file"
+  measure "$folder/empty" "$program" "$folder/leer.agn" --csv "$folder/csv-leer"
+  measure "$folder/year" "$program" "$folder/jahr.agn" --csv "$folder/csv-jahr"
+done
+
+lines=$(wc -l <"$file")
+bytes=$(stat -c %s "$file")
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "input: $lines lines, $bytes bytes; $runs alternating runs, medians"
+"$program" "$file" --csv "$folder/csv" | head -n1
+printf 'read, check and export (faecherwahl-auswertung): %s s wall, %s s CPU\n' "$(column "$folder/full" 1)" "$(column "$folder/full" 2)"
+printf 'one school year (300 lines):                    %s s wall, %s s CPU\n' "$(column "$folder/year" 1)" "$(column "$folder/year" 2)"
+printf 'the program on an empty file:                   %s s wall, %s s CPU\n' "$(column "$folder/empty" 1)" "$(column "$folder/empty" 2)"
+printf 'read the same bytes (cat to /dev/null):         %s s wall, %s s CPU\n' "$(column "$folder/read" 1)" "$(column "$folder/read" 2)"
+awk -v full="$(column "$folder/full" 1)" -v empty="$(column "$folder/empty" 1)" -v read="$(column "$folder/read" 1)" 'BEGIN {
+  if (empty > 0) printf "check / empty file: %.1f\n", full / empty
+  if (read > 0) printf "check / read bytes: %.0f\n", full / read
+  else printf "check / read bytes: more than %.0f (reading took under 10 ms)\n", full / 0.01
+}'

@@ -1,0 +1,513 @@
+#include "output/recordreader.h"
+
+#include "choice/CourseChoice.h"
+#include "output/record.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace fw {
+
+namespace {
+
+    // Quoted values in reasons are cut, so that a line of random bytes cannot make a reason of megabytes.
+    QString shown(QByteArrayView bytes)
+    {
+        constexpr qsizetype Longest = 24;
+        QString text = fromWindows1252(bytes.first(std::min(bytes.size(), Longest)));
+        for (QChar& c : text)
+            if (c.unicode() < 0x20 || c == QChar(0x7F))
+                c = QChar(u'·');
+        if (bytes.size() > Longest)
+            text += QStringLiteral("…");
+        return QStringLiteral("„") + text + QStringLiteral("“");
+    }
+
+    QString withoutPadding(QByteArrayView field)
+    {
+        qsizetype end = field.size();
+        while (end > 0 && field[end - 1] == ' ')
+            --end;
+        return fromWindows1252(field.first(end));
+    }
+
+    // The moment of saving, in the formats the regional settings of a school's computers may give.
+    QDateTime readMoment(const QString& date, const QString& time)
+    {
+        QDate day;
+        for (const char* format : { "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy", "dd.MM.yy" }) {
+            day = QDate::fromString(date.trimmed(), QLatin1StringView(format));
+            if (day.isValid()) {
+                if (day.year() < 1970)
+                    day = day.addYears(100);
+                break;
+            }
+        }
+        QTime clock;
+        for (const char* format : { "HH:mm:ss", "H:mm:ss", "hh:mm:ss AP", "h:mm:ss AP", "HH:mm" }) {
+            clock = QTime::fromString(time.trimmed(), QLatin1StringView(format));
+            if (clock.isValid())
+                break;
+        }
+        if (!day.isValid() || !clock.isValid())
+            return {};
+        // The file holds local time without a zone; read as UTC, two moments compare by their digits alone,
+        // with no time-zone lookup per comparison and no gap or overlap at a change of daylight saving.
+        return QDateTime(day, clock, Qt::UTC);
+    }
+
+    // The code of a coded field at the start of rest: the 1-based index of the text whose padded field
+    // stands there, followed by the next element's "#" or the end; 0 when none does.
+    template <std::size_t N> int codedField(QByteArrayView rest, const std::array<const char*, N>& texts, int width)
+    {
+        for (std::size_t i = 0; i < N; ++i) {
+            const QByteArray field = PadField(QByteArray(texts[i]), width);
+            if (rest.startsWith(field) && (rest.size() == field.size() || rest[field.size()] == '#'))
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    template <std::size_t N> int codeOf(QByteArrayView code, const std::array<const char*, N>& codes)
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            if (code == QByteArrayView(codes[i]))
+                return int(i);
+        return -1;
+    }
+
+    std::size_t hashOf(QByteArrayView bytes)
+    {
+        return qHash(bytes, 0x51A7E);
+    }
+
+    QString nameList(const QStringList& names)
+    {
+        return names.join(QStringLiteral(", "));
+    }
+
+} // namespace
+
+LineReading readRecordLine(QByteArrayView line)
+{
+    const auto fail = [](const QString& reason) { return LineReading { std::nullopt, reason }; };
+    if (line.trimmed().isEmpty())
+        return fail(QStringLiteral("Die Zeile ist leer."));
+    const qsizetype dateEnd = line.indexOf('#');
+    if (dateEnd < 0)
+        return fail(QStringLiteral("Die Zeile enthält kein Trennzeichen „#“ und ist keine Zeile der Sammeldatei."));
+    const qsizetype timeEnd = line.indexOf('#', dateEnd + 1);
+    if (timeEnd < 0)
+        return fail(QStringLiteral("Die Zeile endet nach Datum und Uhrzeit; alle weiteren Angaben fehlen."));
+
+    RecordFields fields;
+    fields.date = fromWindows1252(line.first(dateEnd));
+    fields.time = fromWindows1252(line.sliced(dateEnd + 1, timeEnd - dateEnd - 1));
+    fields.moment = readMoment(fields.date, fields.time);
+
+    qsizetype pos = timeEnd;
+    const auto rest = [&] { return line.sliced(pos); };
+    // A padded field: "#" and width bytes at their fixed place.
+    const auto padded = [&](int width, QString& value) {
+        if (line.size() - pos < width + 1 || line[pos] != '#')
+            return false;
+        value = withoutPadding(line.sliced(pos + 1, width));
+        pos += width + 1;
+        return true;
+    };
+    const QString personalCut = QStringLiteral(
+        "Die Angaben zur Person sind unvollständig oder verschoben, die Zeile ist abgeschnitten oder verändert.");
+    for (int r = 1; r <= int(PersonalItemWidths.size()); ++r)
+        if (!padded(PersonalItemWidths[std::size_t(r - 1)], fields.rows[std::size_t(r)]))
+            return fail(personalCut);
+
+    if (line.size() - pos < 4)
+        return fail(personalCut);
+    const QByteArrayView confession = line.sliced(pos, 2);
+    const QByteArrayView sex = line.sliced(pos + 2, 2);
+    fields.confessionIndex = codeOf(confession, ConfessionCodes);
+    fields.sexIndex = codeOf(sex, SexCodes);
+    if (fields.confessionIndex < 0 && confession != "#?")
+        return fail(QStringLiteral("Das Kürzel %1 für die Konfession ist unbekannt.").arg(shown(confession)));
+    if (fields.sexIndex < 0 && sex != "#?")
+        return fail(QStringLiteral("Das Kürzel %1 für das Geschlecht ist unbekannt.").arg(shown(sex)));
+    pos += 4;
+    if (!padded(ParentWidth, fields.rows[10]))
+        return fail(personalCut);
+
+    const int schoolType = codedField(rest(), SchoolTypeTexts, CareerFieldWidths[0]);
+    if (schoolType != 0)
+        pos += CareerFieldWidths[0] + 1;
+    fields.schoolInClass10 = codedField(rest(), SchoolTexts, CareerFieldWidths[1]);
+    if (fields.schoolInClass10 != 0)
+        pos += CareerFieldWidths[1] + 1;
+    // The type is written from the same code as the school, so the two must agree.
+    const bool typeFits = fields.schoolInClass10 == 0 ? schoolType == 0
+                                                      : schoolType != 0
+            && QByteArrayView(SchoolTypeTexts[std::size_t(schoolType - 1)])
+                == QByteArrayView(SchoolTypeTexts[std::size_t(fields.schoolInClass10 - 1)]);
+    if (!typeFits)
+        return fail(QStringLiteral("Schulart und Schule in Klasse 10 passen nicht zueinander."));
+    fields.repeatedYear = codedField(rest(), RepeatedYearTexts, CareerFieldWidths[2]);
+    if (fields.repeatedYear != 0)
+        pos += CareerFieldWidths[2] + 1;
+    fields.currentClass = codedField(rest(), ClassTexts, CareerFieldWidths[3]);
+    if (fields.currentClass != 0)
+        pos += CareerFieldWidths[3] + 1;
+    fields.languageSequence = codedField(rest(), LanguageSequenceTexts, CareerFieldWidths[4]);
+    if (fields.languageSequence != 0)
+        pos += CareerFieldWidths[4] + 1;
+
+    if (pos >= line.size())
+        return fail(QStringLiteral("Die Zeile endet nach der Schullaufbahn; Kombinationsnummer und Fächer fehlen."));
+    if (line[pos] != '#')
+        return fail(QStringLiteral("Die Angaben zur Schullaufbahn sind unbekannt oder verändert: %1.")
+                        .arg(shown(line.sliced(pos))));
+    fields.choicePart = line.sliced(pos).toByteArray();
+    return { std::move(fields), {} };
+}
+
+// One walk: the catalogue of its sequence and confession, every complete choice in a compact form, and the
+// hashes of their choice parts. The reasons for a part that no choice writes come from the hashes of its
+// sections: the three advanced codes, and everything before the oral-exam lists.
+struct ChoiceIndex::Walk {
+    struct Choice {
+        std::array<std::uint8_t, 4> advanced;
+        std::array<std::uint8_t, 10> basic;
+        std::int32_t combination;
+        std::int16_t hours;
+        std::int16_t hours12;
+        std::array<std::uint16_t, 4> oral;
+    };
+    int sequence = 0;
+    std::array<TSubjectEntry, SubjectTableSize> table {};
+    QString confessionText;
+    std::vector<Choice> choices;
+    QStringList orals;
+    QHash<QString, std::uint16_t> oralIds;
+    // Sorted once the walk is done: (hash of the choice part, choice), and the hashes of the parts up to
+    // the oral-exam lists. Flat vectors: a node per choice cost more than the walk itself.
+    std::vector<std::pair<std::size_t, std::uint32_t>> byPart;
+    std::vector<std::size_t> subjectsBeforeOrals;
+    std::unordered_map<std::size_t, int> combinationByAdvanced;
+    // Made for the advanced subjects' codes in `wanted` only ("#DE#MA#BI"): other choices were not walked.
+    bool partial = false;
+    QSet<QByteArray> wanted;
+    QHash<QByteArray, QString> names; // a code without its "#" -> the subject's name
+
+    PupilRecord record(const Choice& choice) const
+    {
+        PupilRecord r;
+        r.LanguageSequence = sequence;
+        r.SubjectTable = table;
+        for (std::size_t p = 0; p < 4; ++p)
+            r.AdvancedSubjects[p] = choice.advanced[p];
+        for (std::size_t p = 0; p < 10; ++p)
+            r.BasicSubjects[p] = choice.basic[p];
+        r.CombinationNumber = choice.combination;
+        r.OralExamNw4 = orals[choice.oral[0]];
+        r.OralExamNw5 = orals[choice.oral[1]];
+        r.OralExamSp4 = orals[choice.oral[2]];
+        r.OralExamSp5 = orals[choice.oral[3]];
+        return r;
+    }
+
+    std::uint16_t oralId(const QString& list)
+    {
+        auto it = oralIds.constFind(list);
+        if (it != oralIds.constEnd())
+            return *it;
+        const auto id = std::uint16_t(orals.size());
+        orals.append(list);
+        oralIds.insert(list, id);
+        return id;
+    }
+};
+
+namespace {
+
+    // Where the sections of a choice part begin: the advanced codes after the combination number, the basic
+    // codes after them, the oral-exam lists after the closing mark. Empty when the part is too short to
+    // hold them.
+    struct Sections {
+        qsizetype advanced = 0, basic = 0, orals = 0;
+        bool complete = false;
+    };
+    Sections sectionsOf(QByteArrayView part)
+    {
+        Sections s;
+        qsizetype hashes = 0, p = 0;
+        for (; p < part.size() && hashes < 5; ++p) {
+            if (part[p] == '#') {
+                ++hashes;
+                if (hashes == 2)
+                    s.advanced = p;
+                if (hashes == 5)
+                    s.basic = p;
+            }
+        }
+        if (hashes < 5)
+            return s;
+        qsizetype fromEnd = 0;
+        for (qsizetype q = part.size() - 1; q >= s.basic; --q) {
+            if (part[q] == '#' && ++fromEnd == 4) {
+                s.orals = q;
+                break;
+            }
+        }
+        // Between the basic codes and the lists at least the closing mark's "#" must stand.
+        s.complete = fromEnd == 4 && s.orals > s.basic;
+        return s;
+    }
+
+    QStringList codeNames(const QHash<QByteArray, QString>& names, QByteArrayView codes)
+    {
+        constexpr qsizetype Longest = 12; // more codes than a choice has: the reason names the first ones
+        QStringList list;
+        qsizetype start = 0;
+        while (start < codes.size()) {
+            qsizetype end = codes.indexOf('#', start);
+            if (end < 0)
+                end = codes.size();
+            const QByteArrayView code = codes.sliced(start, end - start);
+            start = end + 1;
+            if (code.isEmpty())
+                continue;
+            if (list.size() == Longest) {
+                list.append(QStringLiteral("…"));
+                break;
+            }
+            const QString name = names.value(code.toByteArray());
+            list.append(name.isEmpty() ? shown(code) : name);
+        }
+        return list;
+    }
+} // namespace
+
+ChoiceIndex::ChoiceIndex() = default;
+ChoiceIndex::~ChoiceIndex() = default;
+
+int ChoiceIndex::walksIndexed() const
+{
+    return int(m_walks.size());
+}
+
+namespace {
+    int walkKey(int languageSequence, int confessionIndex)
+    {
+        return languageSequence * 8 + confessionIndex;
+    }
+} // namespace
+
+ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex, QByteArrayView advancedCodes)
+{
+    std::unique_ptr<Walk>& slot = m_walks[walkKey(languageSequence, confessionIndex)];
+    // A walk made for some advanced subjects only is made again in full for others.
+    if (!slot || (slot->partial && !slot->wanted.contains(advancedCodes.toByteArray())))
+        slot = buildWalk(languageSequence, confessionIndex, nullptr);
+    return *slot;
+}
+
+void ChoiceIndex::prepare(const WalkRequests& walks, const std::function<void()>& walkDone)
+{
+    std::vector<WalkRequests::const_iterator> missing;
+    for (auto it = walks.begin(); it != walks.end(); ++it) {
+        const auto [sequence, confession] = it->first;
+        if (sequence >= 1 && sequence <= int(LanguageSequenceTexts.size()) && confession >= 0
+            && confession < int(ConfessionCodes.size()) && !m_walks.count(walkKey(sequence, confession)))
+            missing.push_back(it);
+    }
+    std::vector<std::unique_ptr<Walk>> built(missing.size());
+    std::atomic<std::size_t> next { 0 };
+    std::mutex doneMutex;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < missing.size(); i = next++) {
+            built[i] = buildWalk(missing[i]->first.first, missing[i]->first.second, &missing[i]->second);
+            if (walkDone) {
+                const std::lock_guard lock(doneMutex);
+                walkDone();
+            }
+        }
+    };
+    const std::size_t threadCount
+        = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < threadCount; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        m_walks[walkKey(missing[i]->first.first, missing[i]->first.second)] = std::move(built[i]);
+}
+
+std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
+    int languageSequence, int confessionIndex, const std::set<QByteArray>* wanted)
+{
+    auto built = std::make_unique<Walk>();
+    Walk& w = *built;
+    w.sequence = languageSequence;
+    if (wanted) {
+        w.partial = true;
+        w.wanted = QSet<QByteArray>(wanted->begin(), wanted->end());
+    }
+
+    PersonalData personal;
+    personal.confessionIndex = confessionIndex;
+    personal.sexIndex = 0; // the catalogue does not depend on it
+    ChoiceWalkVisitor visitor;
+    // Once the three advanced subjects are confirmed, the combination number is known for them; the choices
+    // below are walked only for the advanced subjects some line holds.
+    if (wanted) {
+        visitor.onOffer = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath& path, int) {
+            if (path.length != 3 || r.AdvancedSubjects[3] == 0)
+                return true;
+            const QByteArray codes = advancedSubjectCode(r.advanced(1).Name) + advancedSubjectCode(r.advanced(2).Name)
+                + advancedSubjectCode(r.advanced(3).Name);
+            w.combinationByAdvanced.try_emplace(hashOf(codes), r.CombinationNumber);
+            return w.wanted.contains(codes);
+        };
+    }
+    visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage& page, const ChoicePath&) {
+        if (!page.ButtonVisible[2])
+            return; // stuck, not complete: no pupil can save such a choice
+        if (w.choices.empty()) {
+            w.table = r.SubjectTable;
+            w.confessionText = r.ConfessionText;
+        }
+        Walk::Choice c {};
+        for (std::size_t p = 0; p < 4; ++p)
+            c.advanced[p] = r.AdvancedSubjects[p];
+        for (std::size_t p = 0; p < 10; ++p)
+            c.basic[p] = r.BasicSubjects[p];
+        c.combination = r.CombinationNumber;
+        c.hours = std::int16_t(r.WeeklyHours);
+        c.hours12 = std::int16_t(r.WeeklyHours12);
+        c.oral = { w.oralId(r.OralExamNw4), w.oralId(r.OralExamNw5), w.oralId(r.OralExamSp4), w.oralId(r.OralExamSp5) };
+        const QByteArray part = choicePart(r);
+        const Sections s = sectionsOf(part);
+        w.byPart.emplace_back(hashOf(part), std::uint32_t(w.choices.size()));
+        w.combinationByAdvanced.try_emplace(
+            hashOf(QByteArrayView(part).sliced(s.advanced, s.basic - s.advanced)), r.CombinationNumber);
+        w.subjectsBeforeOrals.push_back(hashOf(QByteArrayView(part).first(s.orals)));
+        w.choices.push_back(c);
+    };
+    WalkChoices(languageSequence, personal, visitor);
+    std::sort(w.byPart.begin(), w.byPart.end());
+    std::sort(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end());
+    w.subjectsBeforeOrals.erase(
+        std::unique(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end()), w.subjectsBeforeOrals.end());
+
+    // The names behind the codes, by the writer's own tables, for the reasons.
+    PupilRecord probe;
+    probe.SubjectTable = w.table;
+    for (int i = 1; i < SubjectTableSize; ++i) {
+        const QString& name = w.table[std::size_t(i)].Name;
+        if (name.isEmpty())
+            continue;
+        for (const QByteArray& code : { advancedSubjectCode(name), basicSubjectCode(name, languageSequence),
+                 additionalSubjectCode(name, languageSequence) })
+            if (code.size() > 1 && code != "#??")
+                w.names.insert(code.mid(1), name);
+    }
+    w.names.insert("bkP", QStringLiteral("Bildende Kunst (Jgst. 12)"));
+    w.names.insert("muP", QStringLiteral("Musik (Jgst. 12)"));
+    return built;
+}
+
+ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex, QByteArrayView part)
+{
+    const auto fail = [](const QString& reason) { return Result { std::nullopt, reason }; };
+    if (languageSequence < 1 || languageSequence > int(LanguageSequenceTexts.size()))
+        return fail(QStringLiteral("Die Sprachenfolge fehlt oder ist unbekannt."));
+    if (confessionIndex < 0 || confessionIndex >= int(ConfessionCodes.size()))
+        return fail(QStringLiteral("Die Konfession fehlt."));
+    // A part without its sections is written by no choice; that needs no walk.
+    if (part.isEmpty() || part[0] != '#')
+        return fail(QStringLiteral("Die Kombinationsnummer fehlt."));
+    const qsizetype numberEnd = part.indexOf('#', 1) < 0 ? part.size() : part.indexOf('#', 1);
+    const QByteArrayView number = part.sliced(1, numberEnd - 1);
+    bool numeric = !number.isEmpty() && number.size() <= 6;
+    for (const char c : number)
+        numeric = numeric && c >= '0' && c <= '9';
+    if (!numeric)
+        return fail(QStringLiteral("Die Kombinationsnummer %1 ist keine Zahl.").arg(shown(number)));
+    const Sections s = sectionsOf(part);
+    if (!s.complete)
+        return fail(QStringLiteral("Die Zeile ist unvollständig: Fächer oder Listen der mündlichen Prüfungsfächer "
+                                   "fehlen."));
+    const QByteArrayView advancedCodes = part.sliced(s.advanced, s.basic - s.advanced);
+    Walk& w = walk(languageSequence, confessionIndex, advancedCodes);
+
+    const std::size_t partHash = hashOf(part);
+    for (auto it = std::lower_bound(w.byPart.begin(), w.byPart.end(), std::pair { partHash, std::uint32_t(0) });
+         it != w.byPart.end() && it->first == partHash; ++it) {
+        const Walk::Choice& c = w.choices[it->second];
+        const PupilRecord r = w.record(c);
+        if (choicePart(r) != part)
+            continue;
+        CheckedChoice choice;
+        for (int p = 1; p <= 3; ++p)
+            choice.advanced[std::size_t(p)] = r.advanced(p).Name;
+        for (int p = 1; p <= 9; ++p)
+            choice.basic[std::size_t(p)] = r.basic(p).Name;
+        if (artsInYearTwelve(r))
+            choice.artsInYearTwelve = r.basic(8).Name;
+        choice.additional = r.subject(additionalSubjectIndex(r)).Name;
+        choice.combinationNumber = c.combination;
+        choice.weeklyHours = c.hours;
+        choice.weeklyHours12 = c.hours12;
+        choice.oralExams = { r.OralExamNw4, r.OralExamNw5, r.OralExamSp4, r.OralExamSp5 };
+        choice.confessionText = w.confessionText;
+        return { std::move(choice), {} };
+    }
+
+    // No choice writes this part: say which section is the first that no choice has.
+    const QStringList advanced = codeNames(w.names, advancedCodes);
+    const QString sequenceText
+        = QString::fromLatin1(LanguageSequenceTexts[std::size_t(languageSequence - 1)]).trimmed();
+    const auto combination = w.combinationByAdvanced.find(hashOf(advancedCodes));
+    if (combination == w.combinationByAdvanced.end())
+        return fail(QStringLiteral("Die Leistungsfächer %1 sind mit der Sprachenfolge %2 und der Konfession „%3“ "
+                                   "nicht wählbar.")
+                        .arg(nameList(advanced), sequenceText, w.confessionText));
+    if (number.toInt() != combination->second)
+        return fail(QStringLiteral("Kombinationsnummer %1 passt nicht zu den Leistungsfächern %2 (richtig wäre %3).")
+                        .arg(QString::fromLatin1(number))
+                        .arg(nameList(advanced))
+                        .arg(combination->second));
+    if (!std::binary_search(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end(), hashOf(part.first(s.orals)))) {
+        const QStringList basic = codeNames(w.names, part.sliced(s.basic, s.orals - s.basic));
+        return fail(QStringLiteral("Die Grundfächer %1 sind zu den Leistungsfächern %2 so nicht wählbar.")
+                        .arg(nameList(basic), nameList(advanced)));
+    }
+    return fail(QStringLiteral("Die Listen der mündlichen Prüfungsfächer passen nicht zu den gewählten Fächern."));
+}
+
+QByteArray advancedCodes(QByteArrayView part)
+{
+    const Sections s = sectionsOf(part);
+    if (!s.complete)
+        return {};
+    return part.sliced(s.advanced, s.basic - s.advanced).toByteArray();
+}
+
+CheckedLine checkRecordLine(QByteArrayView line, ChoiceIndex& index)
+{
+    LineReading reading = readRecordLine(line);
+    if (!reading.fields)
+        return { std::nullopt, std::nullopt, reading.problem };
+    ChoiceIndex::Result result
+        = index.check(reading.fields->languageSequence, reading.fields->confessionIndex, reading.fields->choicePart);
+    if (!result.choice)
+        return { std::move(reading.fields), std::nullopt, result.problem };
+    return { std::move(reading.fields), std::move(result.choice), {} };
+}
+
+} // namespace fw
