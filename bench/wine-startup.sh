@@ -20,8 +20,10 @@ folder=$(mktemp -d)
 trap 'stop_private_xvfb; rm -rf "$folder"' EXIT
 start_private_xvfb 1024x768 "$folder/x" >/dev/null || { echo "wine-startup.sh: no Xvfb: $(xvfb_report)" >&2; exit 1; }
 # The prefix is made and Wine's server kept running before the first measured start.
+# A prefix of its own (as the window test has): Wine's desktop process takes the display of the first program.
+export FW_WINEPREFIX=$build/wineprefix-window
 "$here/../scripts/wine-run" "$build/bench_empty_window.exe" -plugin firstpage >/dev/null 2>&1 || true
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEPREFIX=$FW_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 wineserver -p 60 2>/dev/null || true
 
 # Prints "milliseconds cpu_milliseconds kilobytes" for one start of $1.

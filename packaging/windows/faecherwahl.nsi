@@ -39,6 +39,7 @@ Section "Fächerwahl"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\Deinstallieren.exe"
   CreateShortcut "$SMPROGRAMS\Fächerwahl.lnk" "$INSTDIR\faecherwahl.exe"
+  CreateShortcut "$SMPROGRAMS\Fächerwahl-Auswertung.lnk" "$INSTDIR\faecherwahl-auswertung.exe"
   WriteRegStr HKLM "Software\Faecherwahl" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Fächerwahl"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -51,6 +52,7 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\Fächerwahl.lnk"
+  Delete "$SMPROGRAMS\Fächerwahl-Auswertung.lnk"
   ; Only what the installer put there; the collection file lives on the pupils' drives, never here.
   Delete "$INSTDIR\*.exe"
   Delete "$INSTDIR\*.dll"

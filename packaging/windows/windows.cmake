@@ -33,10 +33,12 @@ file(GLOB fw_test_fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.tt
   /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf)
 file(COPY ${fw_test_fonts} DESTINATION ${CMAKE_BINARY_DIR}/lib/fonts)
 
-# What the zip and the installer hold: no test library, no offscreen platform.
-install(TARGETS faecherwahl faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)
+# What the zip and the installer hold: no test library.
+install(TARGETS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)
 install(FILES ${fw_runtime_dlls} DESTINATION .)
-install(FILES ${fw_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION platforms)
+# The offscreen platform serves faecherwahl-auswertung without a window (its command line, for scripts).
+install(FILES ${fw_qt_prefix}/plugins/platforms/qwindows.dll ${fw_qt_prefix}/plugins/platforms/qoffscreen.dll
+  DESTINATION platforms)
 install(FILES ${fw_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
 # Qt looks for its plugins beside the program; the folder must not point back to the build machine.
 file(WRITE ${CMAKE_BINARY_DIR}/qt-install.conf "[Paths]\nPrefix = .\nPlugins = .\n")
@@ -55,6 +57,6 @@ add_custom_target(windows_package
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${fw_package_name}.zip --format=zip ${fw_package_name}
   COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DSTAGE=${fw_stage}
     -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
-  DEPENDS faecherwahl faecherwahl-run faecherwahl-kombinationen
+  DEPENDS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen
   COMMENT "Zip and installer of the Windows program"
   VERBATIM)

@@ -295,9 +295,12 @@ TEST(CommandLine, WritesTheExportsAndTellsByItsExitStatus)
     QFile pupilsCsv(QDir(out).filePath(QStringLiteral("schueler.csv")));
     ASSERT_TRUE(pupilsCsv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pupilsCsv.readAll().startsWith("\xEF\xBB\xBFZeile;Name;Vorname;Geburtsdatum;Klasse;"));
+    // Windows keeps an open file from being replaced by the next run's export.
+    pupilsCsv.close();
     QFile pdf(dir.filePath(QStringLiteral("b.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    pdf.close();
     if (xlsxAvailable()) {
         QFile xlsx(dir.filePath(QStringLiteral("a.xlsx")));
         ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
