@@ -34,7 +34,7 @@ measure() {
   /usr/bin/time -f '%U %S' -o "$folder/cpu" env FW_BENCH_REPORT="$report" \
     bash -c 'export FW_BENCH_T0=$EPOCHREALTIME; exec wine "$0" -plugin firstpage' "$1" >/dev/null 2>&1 || true
   [ -s "$report" ] || { echo "wine-startup.sh: $1 showed no window" >&2; exit 1; }
-  awk -v cpu="$(tail -n1 "$folder/cpu")" '$1 == "first_page_ms" { ms = $2 } $1 == "peak_kb" { kb = $2 }
+  awk -v cpu="$(tail -n1 "$folder/cpu")" '{ sub(/\r$/, "") } $1 == "first_page_ms" { ms = $2 } $1 == "peak_kb" { kb = $2 }
     END { split(cpu, c, " "); print ms, (c[1] + c[2]) * 1000, kb }' "$report"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
