@@ -45,7 +45,15 @@ void Page::applyScreenScaling()
     // Height first, then the width read after the height has changed.
     resize(width(), target.height() - frame.height());
     resize(target.width() - (frameGeometry().width() - width()), height());
-    platform::scaleContents(this, screen.width(), 1024);
+    // The contents take the width ratio, on both axes, as long as they fit the screen's height with it. On
+    // a screen wider than 4:3 (1024 x 600, 1280 x 720, or 1920 x 1080 at 150 % display scaling) the width
+    // ratio would push the lower controls, "Seite vor" among them, below the screen, out of a pupil's reach:
+    // there the height ratio holds.
+    const bool widerThanReference = qint64(screen.width()) * 768 > qint64(screen.height()) * 1024;
+    if (widerThanReference)
+        platform::scaleContents(this, screen.height(), 768);
+    else
+        platform::scaleContents(this, screen.width(), 1024);
 }
 
 void Page::showEvent(QShowEvent* event)

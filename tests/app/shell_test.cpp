@@ -1,7 +1,10 @@
 // The shell: the screen-scaling rule, the start page, the page sequence.
 #include "app/Pages.h"
 #include "app/Unit1.h"
+#include "choice/Unit5.h"
+#include "output/Unit7.h"
 #include "pages/Unit2.h"
+#include "pages/Unit4.h"
 #include "platform/Controls.h"
 #include "platform/Platform.h"
 #include "platform/ValueListEditor.h"
@@ -119,11 +122,35 @@ TEST_F(Shell, GridScalesOnceAndKeepsEveryKeyInView)
     }
 }
 
-TEST_F(Shell, LowScreenKeepsControlSizes)
+TEST_F(Shell, ScreenWiderThanFourToThreeScalesControlsByTheHeightRatio)
 {
+    // 600 / 768: at the width ratio of 1 "Seite vor" (560 + 41) would lie below the page.
     create({ 1024, 600 });
-    EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(752, 560, 160, 41));
-    EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 49);
+    EXPECT_EQ(Form1->ui()->Button2->geometry(), QRect(587, 437, 125, 32));
+    EXPECT_EQ(Form1->ui()->Label1->font().pixelSize(), 38);
+}
+
+// Whatever the screen, every control of every page lies inside its page, which fills the screen.
+TEST_F(Shell, EveryControlOfEveryPageIsInView)
+{
+    for (const QSize screen : { QSize(1024, 768), QSize(1280, 1024), QSize(800, 768), QSize(1024, 600),
+             QSize(1280, 720), QSize(1366, 768), QSize(1920, 1080) }) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
+        create(screen);
+        for (fw::Page* page : std::initializer_list<fw::Page*> { Form1, form2, Form4, Form5, Form7 }) {
+            page->applyScreenScaling();
+            EXPECT_LE(page->frameGeometry().height(), screen.height()) << page->objectName().toStdString();
+            for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (control->isWindow())
+                    continue;
+                EXPECT_TRUE(page->rect().contains(control->geometry()))
+                    << page->objectName().toStdString() << "." << control->objectName().toStdString() << " at "
+                    << control->geometry().x() << "," << control->geometry().y() << " " << control->geometry().width()
+                    << "x" << control->geometry().height() << " in " << page->width() << "x" << page->height();
+            }
+        }
+        TearDown();
+    }
 }
 
 TEST_F(Shell, SeiteVorHandsOverToThePersonalDataPage)
