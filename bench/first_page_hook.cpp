@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "epoch_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,25 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-// $EPOCHREALTIME is "seconds.microseconds", with the decimal sign of the shell's locale. Parsed by hand
-// because the application object sets the program's locale before this code runs.
-long long microsecondsFromEpochText(const char* text)
-{
-    if (!text)
-        return -1;
-    char* end = nullptr;
-    const long long seconds = std::strtoll(text, &end, 10);
-    long long micros = 0;
-    if (*end == '.' || *end == ',') {
-        int digits = 0;
-        for (const char* p = end + 1; *p >= '0' && *p <= '9' && digits < 6; ++p, ++digits)
-            micros = micros * 10 + (*p - '0');
-        for (; digits < 6; ++digits)
-            micros *= 10;
-    }
-    return seconds * 1000000 + micros;
-}
 
 long long nowMicroseconds()
 {

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "epoch_text.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <windows.h>
@@ -20,23 +22,6 @@
 #include <psapi.h>
 
 namespace {
-
-long long microsecondsFromEpochText(const char* text)
-{
-    if (!text)
-        return -1;
-    char* end = nullptr;
-    const long long seconds = std::strtoll(text, &end, 10);
-    long long micros = 0;
-    if (*end == '.' || *end == ',') {
-        int digits = 0;
-        for (const char* p = end + 1; *p >= '0' && *p <= '9' && digits < 6; ++p, ++digits)
-            micros = micros * 10 + (*p - '0');
-        for (; digits < 6; ++digits)
-            micros *= 10;
-    }
-    return seconds * 1000000 + micros;
-}
 
 void reportAndEnd()
 {

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFile.h"
 #include "pupil_fixture.h"
+#include "save_fixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,20 +19,9 @@
 
 using namespace fw;
 using fw::test::Pupil;
+using namespace fw::test::save;
 
 namespace {
-
-const QString FirstFailed = QStringLiteral("Datenspeicherung im 1. Versuch gescheitert!");
-const QString SecondAttempt = QStringLiteral("2. Versuch!");
-const QString SecondFailed = QStringLiteral("Datenspeicherung auch im 2. Versuch gescheitert! Bitte warten!");
-const QString LastFailed = QStringLiteral("Datenspeicherung im letzten Versuch gescheitert!");
-const QString StartAgain = QStringLiteral("Bitte von vorne beginnen!");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -73,59 +63,6 @@ public:
 private:
     QProcess m_process;
     bool m_locked = false;
-};
-
-// A host that records what the pupil would see, and never blocks or ends the test.
-struct RecordingHost {
-    QStringList messages;
-    int pauses = 0;
-    bool ended = false;
-    bool endButtonShown = false;
-    std::function<void(const QString&)> onMessage;
-
-    SaveDataRecordHost host()
-    {
-        return {
-            [this](const QString& text) {
-                messages << text;
-                if (onMessage)
-                    onMessage(text);
-            },
-            [this] { ++pauses; },
-            [this] { ended = true; },
-            [this] { endButtonShown = true; },
-        };
-    }
-};
-
-class SaveDataRecordTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_drive.isValid());
-        platform::setDriveMapping(u'H', m_drive.path());
-        platform::setFixedClock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
-    }
-    void TearDown() override
-    {
-        platform::clearDriveMappings();
-        platform::setFixedClock(std::nullopt);
-    }
-
-    QString dataFile() const { return m_drive.filePath(QStringLiteral("daten.agn")); }
-    QByteArray expectedLine() const
-    {
-        return recordLine(m_pupil.record, m_pupil.personal, QStringLiteral("17.12.2026"), QStringLiteral("09:30:05"));
-    }
-    SaveOutcome save(RecordingHost& recorder, int saveSetting = 2)
-    {
-        RunSettings settings;
-        settings.save = saveSetting;
-        return SaveDataRecord(m_pupil.record, m_pupil.personal, settings, recorder.host());
-    }
-
-    QTemporaryDir m_drive;
-    Pupil m_pupil = fw::test::stressPupil(1, 1);
 };
 
 TEST(DriveLetters, MapToFolders)

@@ -1,33 +1,15 @@
 // The data file under Windows' share modes, run under Wine: another process that holds "daten.agn" open
 // for writing makes an attempt fail and the next one succeed once it lets go; a missing file gives the three
 // attempts and the end; drive letters are Windows' own unless a test maps one.
-#include "output/SaveDataRecord.h"
-#include "output/record.h"
-#include "platform/Clock.h"
-#include "platform/DataFile.h"
-#include "pupil_fixture.h"
+#include "save_fixture.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace fw;
+using namespace fw::test::save;
 
 namespace {
-
-const QString FirstFailed = QStringLiteral("Datenspeicherung im 1. Versuch gescheitert!");
-const QString SecondAttempt = QStringLiteral("2. Versuch!");
-const QString SecondFailed = QStringLiteral("Datenspeicherung auch im 2. Versuch gescheitert! Bitte warten!");
-const QString LastFailed = QStringLiteral("Datenspeicherung im letzten Versuch gescheitert!");
-const QString StartAgain = QStringLiteral("Bitte von vorne beginnen!");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 // A second Windows process with the file open, as another PC saving at the same moment.
 class FileHolder {
@@ -54,54 +36,7 @@ private:
     bool m_holding = false;
 };
 
-struct RecordingHost {
-    QStringList messages;
-    bool ended = false;
-    std::function<void(const QString&)> onMessage;
-
-    SaveDataRecordHost host()
-    {
-        return {
-            [this](const QString& text) {
-                messages << text;
-                if (onMessage)
-                    onMessage(text);
-            },
-            [] {},
-            [this] { ended = true; },
-            [] {},
-        };
-    }
-};
-
-class WindowsDataFile : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_drive.isValid());
-        platform::setDriveMapping(u'H', m_drive.path());
-        platform::setFixedClock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
-    }
-    void TearDown() override
-    {
-        platform::clearDriveMappings();
-        platform::setFixedClock(std::nullopt);
-    }
-    QString dataFile() const { return m_drive.filePath(QStringLiteral("daten.agn")); }
-    QByteArray expectedLine() const
-    {
-        return recordLine(m_pupil.record, m_pupil.personal, QStringLiteral("17.12.2026"), QStringLiteral("09:30:05"));
-    }
-    SaveOutcome save(RecordingHost& recorder)
-    {
-        RunSettings settings;
-        settings.save = 2;
-        return SaveDataRecord(m_pupil.record, m_pupil.personal, settings, recorder.host());
-    }
-
-    QTemporaryDir m_drive;
-    fw::test::Pupil m_pupil = fw::test::stressPupil(1, 1);
-};
+using WindowsDataFile = SaveDataRecordTest;
 
 } // namespace
 
