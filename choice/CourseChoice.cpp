@@ -155,12 +155,11 @@ namespace {
     // The record's part of the last step. The page's part (lists, labels, edits) is the handler's own, so
     // that the walk can derive each complete choice from the state before the last step without it.
 
-    // Takes the additional subject of item itemIndex of RadioGroup8 ("keines", item 0, takes nothing) and
-    // lists it in listBox when one is given.
-    void takeAdditionalSubject(PupilRecord& r, int itemIndex, QStringList* listBox)
+    // Takes the subjects of the additional-subject group's item (some items stand for more than one entry of
+    // the table) and lists them in listBox when one is given.
+    void takeAdditionalSubjects(PupilRecord& r, IndexSet32 subjects, QStringList* listBox)
     {
-        const QString name = offeredName(r, itemIndex);
-        for (int i : ascending(FindSubjects(r, name))) {
+        for (int i : ascending(subjects)) {
             if (!r.BasicEligibleSet.contains(i))
                 continue;
             if (listBox)
@@ -170,6 +169,36 @@ namespace {
         }
     }
 
+    // Takes the additional subject of item itemIndex of RadioGroup8 ("keines", item 0, takes nothing) and
+    // lists it in listBox when one is given.
+    void takeAdditionalSubject(PupilRecord& r, int itemIndex, QStringList* listBox)
+    {
+        takeAdditionalSubjects(r, FindSubjects(r, offeredName(r, itemIndex)), listBox);
+    }
+
+    // The oral-exam row of a combination number; numbers without a row have none.
+    const OralExamRow* oralExamRow(int combinationNumber)
+    {
+        for (const OralExamRow& row : OralExamRows)
+            if (row.number == combinationNumber)
+                return &row;
+        return nullptr;
+    }
+
+    // Adds position p of BasicSubjects to the lists whose kinds hold its subject.
+    void addOralExamCandidate(PupilRecord& r, const OralExamRow& row, int p)
+    {
+        const int kind = r.basic(p).Kind;
+        if (row.nw4.contains(kind))
+            r.OralExamNw4Set.add(p);
+        if (row.nw5.contains(kind))
+            r.OralExamNw5Set.add(p);
+        if (row.sp4.contains(kind))
+            r.OralExamSp4Set.add(p);
+        if (row.sp5.contains(kind))
+            r.OralExamSp5Set.add(p);
+    }
+
     // The candidates for the 4th and 5th exam subject, as positions of BasicSubjects.
     void setOralExamCandidates(PupilRecord& r)
     {
@@ -177,23 +206,12 @@ namespace {
         r.OralExamNw5Set.clear();
         r.OralExamSp4Set.clear();
         r.OralExamSp5Set.clear();
-        for (const OralExamRow& row : OralExamRows) {
-            if (row.number != r.CombinationNumber)
-                continue;
-            for (int p = 1; p <= 9; ++p) {
-                if (r.BasicSubjects[std::size_t(p)] == 0)
-                    continue;
-                const int kind = r.basic(p).Kind;
-                if (row.nw4.contains(kind))
-                    r.OralExamNw4Set.add(p);
-                if (row.nw5.contains(kind))
-                    r.OralExamNw5Set.add(p);
-                if (row.sp4.contains(kind))
-                    r.OralExamSp4Set.add(p);
-                if (row.sp5.contains(kind))
-                    r.OralExamSp5Set.add(p);
-            }
-        }
+        const OralExamRow* row = oralExamRow(r.CombinationNumber);
+        if (!row)
+            return;
+        for (int p = 1; p <= 9; ++p)
+            if (r.BasicSubjects[std::size_t(p)] != 0)
+                addOralExamCandidate(r, *row, p);
     }
 
     // Weekly hours: "Latein (5-stündig)" has two lessons more than a basic course; an arts subject in year 12
@@ -745,6 +763,7 @@ void CourseChoice::openAdditionalSubjectGroup(const QString& caption)
     // Item 0 "keines" has no subject; item j >= 1 carries OfferedNames[j], so the first subject
     // overwrites the "keines" placed at position 1.
     r.OfferedNames[1] = QStringLiteral("keines");
+    g.items.reserve(1 + r.SubjectCount);
     g.items.append(QStringLiteral("keines"));
     appendOffer(r, g, [&r](int i) { return r.BasicEligibleSet.contains(i); });
 }
@@ -815,22 +834,59 @@ namespace {
 
     constexpr int AdditionalSubjectGroup = 8;
 
+    // The subjects that an item's name stands for. The subject table does not change during a walk, and an
+    // item shares its text with the entry it was offered from, so each name is looked up once per walk by
+    // the address of its text, not compared with the whole table for each of the hundreds of thousands of
+    // rows. An entry keeps the text it was made for, so that address cannot be freed and reused meanwhile.
+    class SubjectsByName {
+    public:
+        IndexSet32 operator()(const PupilRecord& record, const QString& name)
+        {
+            for (const Entry& entry : m_entries)
+                if (entry.name.constData() == name.constData() && entry.name.size() == name.size())
+                    return entry.subjects;
+            const IndexSet32 subjects = FindSubjects(record, name);
+            if (m_entries.size() < MaxEntries)
+                m_entries.push_back({ name, subjects });
+            return subjects;
+        }
+
+    private:
+        static constexpr std::size_t MaxEntries = 64;
+        struct Entry {
+            QString name;
+            IndexSet32 subjects;
+        };
+        std::vector<Entry> m_entries;
+    };
+
+    struct RowWalk {
+        const ChoiceRowVisitor& visitor;
+        SubjectsByName subjectsByName;
+    };
+
     // The rows of one state in which the last group waits: each item applied to the record in place, shown
-    // to the visitor, and taken back again.
-    void visitRows(PupilRecord& record, const QStringList& items, ChoicePath& path, const ChoiceRowVisitor& visitor)
+    // to the visitor, and taken back again. The oral-exam lists of the subjects taken so far are made once;
+    // a row only adds the positions its own subject fills.
+    void visitRows(PupilRecord& record, const QStringList& items, ChoicePath& path, RowWalk& rows)
     {
-        if (visitor.onParent)
-            visitor.onParent(record, path);
+        if (rows.visitor.onParent)
+            rows.visitor.onParent(record, path);
+        setOralExamCandidates(record);
         const LastStepFields parent(record);
+        const OralExamRow* exams = oralExamRow(record.CombinationNumber);
         ++path.length;
         for (int j = 0; j < items.size(); ++j) {
             path.group[std::size_t(path.length - 1)] = AdditionalSubjectGroup;
             path.item[std::size_t(path.length - 1)] = items[j];
-            takeAdditionalSubject(record, j, nullptr);
-            setOralExamCandidates(record);
+            takeAdditionalSubjects(record, rows.subjectsByName(record, offeredName(record, j)), nullptr);
+            if (exams)
+                for (int p = 1; p <= 9; ++p)
+                    if (parent.basicSubjects[std::size_t(p)] == 0 && record.BasicSubjects[std::size_t(p)] != 0)
+                        addOralExamCandidate(record, *exams, p);
             setWeeklyHours(record);
-            if (visitor.onRow)
-                visitor.onRow(record, path);
+            if (rows.visitor.onRow)
+                rows.visitor.onRow(record, path);
             parent.restore(record);
         }
         --path.length;
@@ -839,14 +895,14 @@ namespace {
     // One level per answered group: a child copies its parent's state, picks one item and confirms it. The
     // last item of a group needs the parent's state no more, so it goes on in that state without a copy.
     // With rows given, a state in which the last group waits is handed to visitRows instead.
-    void walkFrom(std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor,
-        const ChoiceRowVisitor* rows)
+    void walkFrom(
+        std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor, RowWalk* rows)
     {
         WalkState& here = *levels[std::size_t(depth)];
         const int group = OpenGroup(here.page);
         if (group == 0 || path.length >= ChoicePath::MaxSteps) {
-            if (rows && rows->onRow)
-                rows->onRow(here.record, path);
+            if (rows && rows->visitor.onRow)
+                rows->visitor.onRow(here.record, path);
             else if (!rows && visitor.onComplete)
                 visitor.onComplete(here.record, here.page, path);
             return;
@@ -876,8 +932,7 @@ namespace {
         }
     }
 
-    void walk(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor,
-        const ChoiceRowVisitor* rows)
+    void walk(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor, RowWalk* rows)
     {
         std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
         levels[0].emplace();
@@ -896,7 +951,8 @@ void WalkChoices(int languageSequence, const PersonalData& personal, const Choic
 
 void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor)
 {
-    walk(languageSequence, personal, {}, &visitor);
+    RowWalk rows { visitor, {} };
+    walk(languageSequence, personal, {}, &rows);
 }
 
 } // namespace fw

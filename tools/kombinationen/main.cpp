@@ -10,16 +10,23 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -29,26 +36,48 @@ constexpr const char* Header = "Sprachenfolge,Konfession,Wahl,Kombinationsnummer
 // The lines of one walk are gathered in blocks of plain memory. A line is far shorter than LineRoom, so
 // once LineRoom bytes are free a whole line is written without capacity checks: the tool writes some
 // 190 MB, and a check per byte would cost more than the walk.
-constexpr std::size_t BlockSize = std::size_t(1) << 20;
+constexpr std::size_t BlockBytes = std::size_t(2) << 20;
 constexpr std::size_t LineRoom = std::size_t(1) << 14;
+constexpr std::size_t BlockSize = BlockBytes - LineRoom;
+
+struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+};
+using BlockMemory = std::unique_ptr<char, FreeBlock>;
+
+// A block is one huge page where the system offers them: the blocks in flight come to some 50 MB, and
+// faulting them in 4 KiB pages took more than a tenth of the tool's time.
+BlockMemory newBlock()
+{
+#ifdef MADV_HUGEPAGE
+    char* block = static_cast<char*>(std::aligned_alloc(BlockBytes, BlockBytes));
+    if (block)
+        madvise(block, BlockBytes, MADV_HUGEPAGE);
+#else
+    char* block = static_cast<char*>(std::malloc(BlockBytes));
+#endif
+    if (!block)
+        throw std::bad_alloc();
+    return BlockMemory(block);
+}
 
 // Blocks that have been written go back here and are filled again: fresh memory for all 190 MB would be
 // faulted in page by page, which cost more than the walk itself.
 class BlockPool {
 public:
-    std::unique_ptr<char[]> take()
+    BlockMemory take()
     {
         {
             const std::lock_guard lock(m_mutex);
             if (!m_free.empty()) {
-                std::unique_ptr<char[]> block = std::move(m_free.back());
+                BlockMemory block = std::move(m_free.back());
                 m_free.pop_back();
                 return block;
             }
         }
-        return std::unique_ptr<char[]>(new char[BlockSize + LineRoom]);
+        return newBlock();
     }
-    void give(std::unique_ptr<char[]> block)
+    void give(BlockMemory block)
     {
         const std::lock_guard lock(m_mutex);
         m_free.push_back(std::move(block));
@@ -56,7 +85,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<char[]>> m_free;
+    std::vector<BlockMemory> m_free;
 };
 
 class Blocks {
@@ -97,7 +126,7 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char[]> data;
+        BlockMemory data;
         std::size_t size;
     };
     BlockPool* m_pool;
@@ -250,6 +279,13 @@ public:
     void number(int value)
     {
         beginField();
+        // Every number of a line is below 100, so that case goes without the loop.
+        if (value >= 0 && value < 100) {
+            if (value >= 10)
+                *m_p++ = char('0' + value / 10);
+            *m_p++ = char('0' + value % 10);
+            return;
+        }
         if (value < 0) {
             *m_p++ = '-';
             value = -value;
@@ -288,17 +324,28 @@ char* writeHeader(char* start)
 
 // The oral-exam texts as UTF-8. A text depends only on which positions are in the list and on the subjects
 // at those positions, and the subject table does not change during a walk, so a text is joined once per
-// walk rather than once per line.
+// walk rather than once per line. The key is exactly that: the positions, and the subject indices of
+// positions 1 to 8 as bytes with the others masked out, and the subject at position 9 when it is listed.
 class OralExamTexts {
 public:
+    OralExamTexts()
+    {
+        for (std::size_t bits = 0; bits < 256; ++bits)
+            for (std::size_t b = 0; b < 8; ++b)
+                if ((bits >> b) & 1)
+                    m_byteMasks[bits] |= std::uint64_t(0xFF) << (8 * b);
+    }
+
     const EncodedName& operator()(const fw::PupilRecord& r, fw::PositionSet16 positions)
     {
-        std::uint64_t key = positions.bits();
-        for (int p = 1; p <= 9; ++p)
-            if (positions.contains(p))
-                key = (key << 5) ^ r.BasicSubjects[std::size_t(p)];
-        Entry& entry = m_entries[(key * 0x9E3779B97F4A7C15ull) >> 54];
-        if (!entry.filled || entry.key != key) {
+        static_assert(std::endian::native == std::endian::little);
+        std::uint64_t subjects;
+        std::memcpy(&subjects, &r.BasicSubjects[1], sizeof subjects);
+        const std::uint32_t bits = positions.bits();
+        const Key key { subjects & m_byteMasks[(bits >> 1) & 0xFF],
+            bits | (bits & (1u << 9) ? std::uint32_t(r.BasicSubjects[9]) << 16 : 0u) };
+        Entry& entry = m_entries[((key.subjects ^ (std::uint64_t(key.rest) << 40)) * 0x9E3779B97F4A7C15ull) >> 54];
+        if (!entry.filled || entry.key.subjects != key.subjects || entry.key.rest != key.rest) {
             entry.filled = true;
             entry.key = key;
             const QString text = fw::OralExamText(r, positions);
@@ -311,11 +358,16 @@ public:
     }
 
 private:
+    struct Key {
+        std::uint64_t subjects = 0; // positions 1..8, one byte each
+        std::uint32_t rest = 0; // the position bits, and the subject at position 9 above them
+    };
     struct Entry {
         bool filled = false;
-        std::uint64_t key = 0;
+        Key key;
         EncodedName text;
     };
+    std::array<std::uint64_t, 256> m_byteMasks {};
     std::array<Entry, 1024> m_entries;
 };
 
@@ -386,7 +438,9 @@ public:
             line.beginField();
         }
         for (; p <= 9; ++p) {
-            line.put(m_names[r.basic(p).Name]);
+            // An empty position has no name.
+            if (r.BasicSubjects[std::size_t(p)] != 0)
+                line.put(m_names[r.basic(p).Name]);
             if (p < 9)
                 line.put('|');
         }
