@@ -34,6 +34,7 @@ for tool in cupsreject pdftoppm pdfinfo compare jq; do
 done
 
 . "$(dirname "$0")/private_cupsd.sh"
+. "$(dirname "$0")/printed_sheets.sh"
 trap stop_private_cupsd EXIT
 start_private_cupsd "$work/cups" || skip_because "$cups_skip_reason"
 mkdir -p "$work"/{out,direct,png,home,log}
@@ -66,47 +67,8 @@ print_pupil "$work/events.json" "printer system" "pdf $work/direct" || fail "the
 wait_for_jobs
 
 collect_private_pdfs "$work/out" 3
-# cups-pdf names a file "<job title>-job_<job id>.pdf", blanks turned into "_"; the job ids of this private
-# server give the order of printing.
-mapfile -t files < <(cd "$work/out" && ls -- *.pdf 2>/dev/null | sed 's/.*-job_\([0-9]*\)\.pdf$/\1 &/' | sort -n | cut -d' ' -f2-)
-[ ${#files[@]} -eq 3 ] || fail "expected 3 PDF files, found ${#files[@]}: ${files[*]-} ($(tail -5 "$work/cups/log/error_log"))"
-
-render() { # PDF PNG
-    pdftoppm -q -r 100 -gray -singlefile -png "$1" "${2%.png}" || fail "cannot render $1"
-}
-# Pixels that differ by more than a fifth of black, both pictures blurred first: the print server turns the
-# fonts into Type 3 glyphs that rasterise a shade thinner, which the blur evens out, while a missing or
-# another line of text, or text moved by a millimetre, still changes thousands of pixels.
-differing_pixels() { # A B
-    convert "$1" -blur 0x2 "$1.blurred.png" && convert "$2" -blur 0x2 "$2.blurred.png" &&
-        compare -metric AE -fuzz 20% "$1.blurred.png" "$2.blurred.png" null: 2>&1 >/dev/null
-}
-
-# Measured: 0 for the same sheet, 39 for text moved by 0.5 mm, over 5,000 between two different sheets.
-limit=100
-for sheet in 1 2 3; do
-    file=${files[$((sheet - 1))]}
-    case "$file" in
-    "Fächerwahl_Blatt_${sheet}_von_3-job_"*.pdf) ;;
-    *) fail "file $sheet is '$file', expected the title 'Fächerwahl Blatt $sheet von 3'" ;;
-    esac
-    info=$(pdfinfo "$work/out/$file")
-    grep -q '^Pages: *1$' <<<"$info" || fail "$file has not exactly one page"
-    grep -q '^Page size:.*(A4)' <<<"$info" || fail "$file is not A4: $(grep '^Page size' <<<"$info")"
-    render "$work/out/$file" "$work/png/cups-$sheet.png"
-    render "$work/direct/Fächerwahl Blatt $sheet von 3.pdf" "$work/png/direct-$sheet.png"
-done
-for sheet in 1 2 3; do
-    for other in 1 2 3; do
-        ae=$(differing_pixels "$work/png/cups-$sheet.png" "$work/png/direct-$other.png")
-        echo "print server sheet $sheet against direct sheet $other: $ae pixels differ"
-        if [ "$sheet" = "$other" ]; then
-            [ "${ae%%.*}" -le $limit ] 2>/dev/null || fail "sheet $sheet through the print server differs from the direct PDF"
-        else
-            [ "${ae%%.*}" -gt $limit ] 2>/dev/null || fail "sheets $sheet and $other cannot be told apart"
-        fi
-    done
-done
+check_printed_sheets "$work/out" "$work/direct" "$work/png" ||
+    fail "the printed sheets are not the direct ones ($(tail -5 "$work/cups/log/error_log"))"
 
 # A queue that refuses jobs: the print ends with the German message, in German although the session's
 # language is not, naming every sheet that was not printed, and nothing more arrives.

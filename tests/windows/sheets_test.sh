@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The three sheets that faecherwahl-run.exe writes as PDF under Wine against those of the Linux
-# faecherwahl-run for the same pupil and moment: every word, its page and its place the same (within 0.1 mm:
-# a line's first word is placed exactly, the words after it follow the font's advances, which the two
-# font rasterisers round a little differently); and the record line the same, byte for byte. The Windows runner is given its folders as Windows
-# paths (Z:\...), as a school's script would.
+# faecherwahl-run for the same pupil and moment: every word, its page and its place the same, and the record
+# line the same, byte for byte. A line's first word is placed exactly; the words after it follow the font's
+# advances, which the two builds' font rasterisers round a little differently: along the longest line of small
+# print that adds up to 0.14 mm, so a word may be 0.2 mm away (a word in another typeface is millimetres
+# away). The Windows runner is given its folders as Windows paths (Z:\...), as a school's script would.
 #
 # usage: sheets_test.sh WINDOWS_RUN LINUX_RUN SCRIPTS WORK
 set -u
@@ -41,16 +42,18 @@ words() {
             printf "%d %.3f %.3f %s\n", page, x * 25.4 / 72, y * 25.4 / 72, w
         }'
 }
-# Prints the words that are missing, added or more than 0.1 mm away on the other side.
+# Prints the words that are missing, added or more than 0.2 mm away on the other side.
 compare_words() {
+    local status=0
     paste -d'|' "$1" "$2" | awk -F'|' '
         { split($1, a, " "); split($2, b, " ")
           ta = $1; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", ta); tb = $2; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", tb)
           dx = a[2] - b[2]; dy = a[3] - b[3]
-          if (a[1] != b[1] || ta != tb || dx > 0.1 || dx < -0.1 || dy > 0.1 || dy < -0.1) {
+          if (a[1] != b[1] || ta != tb || dx > 0.2 || dx < -0.2 || dy > 0.2 || dy < -0.2) {
               print "Linux: " $1 "  Windows: " $2; bad = 1 } }
-        END { exit bad }'
-    [ "$(wc -l <"$1")" -eq "$(wc -l <"$2")" ] || { echo "Linux has $(wc -l <"$1") words, Windows $(wc -l <"$2")"; return 1; }
+        END { exit bad }' || status=1
+    [ "$(wc -l <"$1")" -eq "$(wc -l <"$2")" ] || { echo "Linux has $(wc -l <"$1") words, Windows $(wc -l <"$2")"; status=1; }
+    return $status
 }
 for sheet in 1 2 3; do
     name="Fächerwahl Blatt $sheet von 3.pdf"
