@@ -17,7 +17,9 @@ RadioGroup::RadioGroup(QWidget* parent)
     // QAbstractButton::clicked is emitted for a mouse click, Space and the arrow keys that move the
     // selection, but not for setChecked(): exactly the user's selections.
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { emit clicked(id); });
-    applyColor();
+    // Styled at once, not when first shown: a widget with a style sheet keeps the font it had when the
+    // sheet was set (the application's), where one styled later would take up its page's family.
+    applyStyle();
 }
 
 void RadioGroup::setItems(const QStringList& items)
@@ -94,6 +96,17 @@ QColor RadioGroup::textColor() const
 
 void RadioGroup::applyColor()
 {
+    // A hidden group is styled when it is shown (refresh): a page sets fonts, colours and items several
+    // times before the pupil sees them, and each style sheet set re-polishes the group and every item.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    applyStyle();
+}
+
+void RadioGroup::applyStyle()
+{
     // The group waiting for an answer is white and has a strong frame, so that it is found without
     // relying on colour alone. A style sheet outranks the palette, so the text colour is written into it.
     const QString text = textColor().name();
@@ -115,6 +128,13 @@ void RadioGroup::applyColor()
     for (QRadioButton* b : m_buttons)
         styleItem(b);
     m_applyingColor = false;
+}
+
+void RadioGroup::refresh()
+{
+    m_stale = false;
+    applyStyle();
+    layoutItems();
 }
 
 void RadioGroup::styleItem(QRadioButton* item) const
@@ -140,18 +160,27 @@ void RadioGroup::rebuild()
     for (int i = 0; i < count(); ++i) {
         auto* b = new QRadioButton(m_items[i], this);
         b->setAccessibleName(m_items[i]);
-        styleItem(b);
         b->installEventFilter(this);
         b->setAccessibleDescription(title());
         m_group->addButton(b, i);
         m_buttons.push_back(b);
-        b->show();
         QWidget::setTabOrder(previous, b);
         previous = b;
     }
     if (m_confirm && previous != this)
         QWidget::setTabOrder(previous, m_confirm);
+    if (!isVisible()) {
+        // The items of a hidden group appear with it, styled and placed then.
+        m_stale = true;
+        return;
+    }
+    // Font and place before an item is shown: one shown without a size of its own is measured in its
+    // inherited font first, for nothing.
+    for (QRadioButton* b : m_buttons)
+        styleItem(b);
     layoutItems();
+    for (QRadioButton* b : m_buttons)
+        b->show();
 }
 
 void RadioGroup::layoutItems()
@@ -170,10 +199,23 @@ void RadioGroup::layoutItems()
         m_buttons[i]->setGeometry(left, top + int(i) * step + (step - itemHeight) / 2, width() - left - 6, itemHeight);
 }
 
+void RadioGroup::setVisible(bool visible)
+{
+    // Styled and laid out before the items are shown with the group, so that each is polished and
+    // measured once, in its final font.
+    if (visible && m_stale)
+        refresh();
+    QGroupBox::setVisible(visible);
+}
+
 void RadioGroup::showEvent(QShowEvent* event)
 {
     // The page's colours are set after its controls are made; take them up before the group is seen.
-    applyColor();
+    // A group shown with its page gets here with its items already shown.
+    if (m_stale)
+        refresh();
+    else
+        applyStyle();
     QGroupBox::showEvent(event);
 }
 
@@ -201,7 +243,10 @@ bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
 void RadioGroup::resizeEvent(QResizeEvent* event)
 {
     QGroupBox::resizeEvent(event);
-    layoutItems();
+    if (isVisible())
+        layoutItems();
+    else
+        m_stale = true;
 }
 
 void RadioGroup::changeEvent(QEvent* event)
@@ -212,6 +257,10 @@ void RadioGroup::changeEvent(QEvent* event)
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !m_applyingColor)
         applyColor();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        if (!isVisible()) {
+            m_stale = true;
+            return;
+        }
         for (QRadioButton* b : m_buttons)
             styleItem(b);
         layoutItems();

@@ -50,6 +50,8 @@ public:
     // Puts the keyboard focus on the selected item, or on the first one.
     void focusItems();
 
+    void setVisible(bool visible) override;
+
 signals:
     void clicked(int index);
 
@@ -63,6 +65,8 @@ private:
     void rebuild();
     void layoutItems();
     void applyColor();
+    void applyStyle();
+    void refresh();
     void styleItem(QRadioButton* item) const;
 
     QStringList m_items;
@@ -70,6 +74,8 @@ private:
     QButtonGroup* m_group;
     bool m_white = false;
     bool m_applyingColor = false;
+    // Set while the group is hidden and its style, its items' fonts or their places are out of date.
+    bool m_stale = false;
     QColor m_textColor;
     // The font and palette when the style sheet was last set.
     QFont m_sheetFont;
