@@ -44,6 +44,13 @@ void Page::applyScreenScaling()
     const QSize frame = outer - inner;
     // Height first, then the width read after the height has changed.
     resize(width(), target.height() - frame.height());
+    if (height() != target.height() - frame.height() && windowState().testFlag(Qt::WindowMaximized)) {
+        // A maximized page without a frame (the summary page) keeps the size it was maximized at on Windows,
+        // there the design's 1024 x 768, and "Ende" would be below its lower edge: as a normal window of the
+        // screen's size it takes the size, and looks the same.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        resize(width(), target.height() - frame.height());
+    }
     resize(target.width() - (frameGeometry().width() - width()), height());
     // The contents take the width ratio, on both axes, as long as they fit the screen's height with it. On
     // a screen wider than 4:3 (1024 x 600, 1280 x 720, or 1920 x 1080 at 150 % display scaling) the width

@@ -13,7 +13,7 @@ exe=$1 windows_run=$2 linux_run=$3 script=$4 size=$5 out=$6
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
-for tool in Xvfb xauth xdotool xdpyinfo import jq wine; do command -v $tool >/dev/null || skip "no $tool"; done
+for tool in Xvfb xauth xdotool xdpyinfo xwininfo import jq wine; do command -v $tool >/dev/null || skip "no $tool"; done
 
 rm -rf "$out"
 mkdir -p "$out"/{H,ref,shots}
@@ -57,6 +57,16 @@ shot_of() {
     sleep 0.8
     import -window root "$out/shots/$1.png"
 }
+# A page's window reaches the screen's right and lower edges (the top may hold its caption).
+fills_screen() { # WINDOW_TITLE
+    local geometry
+    geometry=$(xwininfo -id "$(wait_window "$1")" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+    read -r x y w h <<<"$geometry"
+    [ "$x" -le 0 ] && [ $((x + w)) -ge "${size%x*}" ] && [ $((y + h)) -ge "${size#*x}" ] ||
+        fail "the window \"$1\" does not fill the ${size} screen: ${w}x${h} at ${x},${y}"
+}
 click_point() { # WINDOW_TITLE -> "x y" of the runner's first click in that window, relative to it
     jq -r --arg w "$1" 'select(.event == "target" and .command == "click" and .window == $w) |
         "\(.x) \(.y)"' "$out/road.jsonl" | head -n1
@@ -70,6 +80,7 @@ while IFS= read -r line; do
         wait_window "${line#wait }" >/dev/null || { sleep 20; wait_window "${line#wait }" >/dev/null; } ||
             fail "the window \"${line#wait }\" is not shown; $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
         shot_of "${line#wait }"
+        fills_screen "${line#wait }"
         ;;
     "click "*)
         point=$(click_point "$title")
