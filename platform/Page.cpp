@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -38,20 +39,32 @@ void Page::applyScreenScaling()
     const QSize screen = platform::screenSize();
     if (screen.height() == 768 && screen.width() == 1024)
         return;
+#ifdef Q_OS_WIN
+    // A page that applies the rule on its activation is maximized by then. On Windows a maximized window
+    // that is resized keeps its size or takes the new one, and the rule's size is the screen's plus the
+    // caption: the lower part of the page, with "Seite vor" or "Ende", would be cut off. Such a page applies
+    // the rule as the normal window it was made as, and then covers the screen's work area as a normal
+    // window, which looks as a maximized one does.
+    const bool maximized = windowState().testFlag(Qt::WindowMaximized);
+    if (maximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+#endif
     const QSize outer = frameGeometry().size();
     const QSize inner = size();
     const QSize target = platform::scaledOuterSize(outer, inner, screen);
     const QSize frame = outer - inner;
     // Height first, then the width read after the height has changed.
     resize(width(), target.height() - frame.height());
-    if (height() != target.height() - frame.height() && windowState().testFlag(Qt::WindowMaximized)) {
-        // A maximized page without a frame (the summary page) keeps the size it was maximized at on Windows,
-        // there the design's 1024 x 768, and "Ende" would be below its lower edge: as a normal window of the
-        // screen's size it takes the size, and looks the same.
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-        resize(width(), target.height() - frame.height());
-    }
     resize(target.width() - (frameGeometry().width() - width()), height());
+#ifdef Q_OS_WIN
+    if (maximized && QWidget::screen()) {
+        const QRect area = QWidget::screen()->availableGeometry();
+        const QRect outerNow = frameGeometry();
+        const QRect innerNow = geometry();
+        setGeometry(area.adjusted(innerNow.left() - outerNow.left(), innerNow.top() - outerNow.top(),
+            innerNow.right() - outerNow.right(), innerNow.bottom() - outerNow.bottom()));
+    }
+#endif
     // The contents take the width ratio, on both axes, as long as they fit the screen's height with it. On
     // a screen wider than 4:3 (1024 x 600, 1280 x 720, or 1920 x 1080 at 150 % display scaling) the width
     // ratio would push the lower controls, "Seite vor" among them, below the screen, out of a pupil's reach:

@@ -5,11 +5,18 @@
 # folder of the test. Ends with the record line equal to the one the runner writes for NAME.run (the
 # Linux runner's when there is one, else the Windows runner's), date and time aside.
 #
-# "click CONTROL" clicks where the runner clicked first in the window last waited for.
+# "click CONTROL" clicks where the runner clicked first in the window last waited for. Every page's window
+# must reach the screen's edges.
 #
-# usage: wine_window_test.sh FAECHERWAHL_EXE WINDOWS_RUN LINUX_RUN NAME.run WxH OUTDIR    (exit 77: cannot run)
+# With SCALE (percent, default 100) the prefix's display scaling is set to it, as Windows' "Skalierung"
+# setting does: Qt then lays the pages out on the screen's size divided by the scale, and so does the runner
+# that gives the click points, which are scaled back to the screen's pixels. Such a prefix should be one of
+# its own (FW_WINEPREFIX).
+#
+# usage: wine_window_test.sh FAECHERWAHL_EXE WINDOWS_RUN LINUX_RUN NAME.run WxH OUTDIR [SCALE]
+#        (exit 77: cannot run)
 set -u
-exe=$1 windows_run=$2 linux_run=$3 script=$4 size=$5 out=$6
+exe=$1 windows_run=$2 linux_run=$3 script=$4 size=$5 out=$6 scale=${7:-100}
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -31,7 +38,7 @@ reference_run=$linux_run
 [ -x "$reference_run" ] || reference_run=$windows_run
 : >"$out/ref/daten.agn"
 {
-    echo "screen ${size%x*} ${size#*x}"
+    echo "screen $((${size%x*} * 100 / scale)) $((${size#*x} * 100 / scale))"
     echo "drive H $out/ref"
     echo "trace on"
     grep -v '^screen ' "$script"
@@ -47,6 +54,8 @@ setxkbmap de 2>/dev/null || echo "note: no German keyboard layout (setxkbmap)"
 build=$(cd "$(dirname "$exe")" && pwd)
 "$here/../../scripts/wine-run" "$build/file_holder.exe" >/dev/null 2>&1 # makes the prefix once
 export WINEPREFIX=${FW_WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * scale / 100)) /f >/dev/null 2>&1 &&
+    wineserver -w || fail "cannot set the display scaling of the prefix"
 : >"$out/H/daten.agn"
 ln -sfn "$out/H" "$WINEPREFIX/dosdevices/h:"
 wine "$exe" >"$out/app.log" 2>&1 &
@@ -68,8 +77,8 @@ fills_screen() { # WINDOW_TITLE
         fail "the window \"$1\" does not fill the ${size} screen: ${w}x${h} at ${x},${y}"
 }
 click_point() { # WINDOW_TITLE -> "x y" of the runner's first click in that window, relative to it
-    jq -r --arg w "$1" 'select(.event == "target" and .command == "click" and .window == $w) |
-        "\(.x) \(.y)"' "$out/road.jsonl" | head -n1
+    jq -r --arg w "$1" --argjson scale "$scale" 'select(.event == "target" and .command == "click" and .window == $w) |
+        "\(.x * $scale / 100 | floor) \(.y * $scale / 100 | floor)"' "$out/road.jsonl" | head -n1
 }
 
 while IFS= read -r line; do
