@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -88,50 +90,43 @@ private:
     std::vector<BlockMemory> m_free;
 };
 
+struct Block {
+    BlockMemory data;
+    std::size_t size = 0;
+};
+
+// The lines of one walk, block by block: each block is handed to the sink once it is full, so that the
+// file is written while the walks go on, and the last one by flush().
 class Blocks {
 public:
-    explicit Blocks(BlockPool& pool)
+    using Sink = std::function<void(Block)>;
+    Blocks(BlockPool& pool, Sink sink)
         : m_pool(&pool)
+        , m_sink(std::move(sink))
     {
     }
     // Where the next line goes; at least LineRoom bytes are free there.
     char* lineStart()
     {
-        if (m_blocks.empty() || m_used >= BlockSize) {
-            m_blocks.push_back({ m_pool->take(), 0 });
-            m_used = 0;
-        }
-        return m_blocks.back().data.get() + m_used;
+        if (m_current.data && m_current.size >= BlockSize)
+            flush();
+        if (!m_current.data)
+            m_current = { m_pool->take(), 0 };
+        return m_current.data.get() + m_current.size;
     }
-    void lineEnd(char* end)
+    void lineEnd(char* end) { m_current.size = std::size_t(end - m_current.data.get()); }
+    // Hands the block being filled to the sink.
+    void flush()
     {
-        m_used = std::size_t(end - m_blocks.back().data.get());
-        m_blocks.back().size = m_used;
-    }
-    bool writeTo(std::FILE* file) const
-    {
-        for (const Block& block : m_blocks)
-            if (std::fwrite(block.data.get(), 1, block.size, file) != block.size)
-                return false;
-        return true;
-    }
-    // Hands every block back to the pool.
-    void recycle()
-    {
-        for (Block& block : m_blocks)
-            m_pool->give(std::move(block.data));
-        m_blocks.clear();
-        m_used = 0;
+        if (m_current.data)
+            m_sink(std::move(m_current));
+        m_current = {};
     }
 
 private:
-    struct Block {
-        BlockMemory data;
-        std::size_t size;
-    };
     BlockPool* m_pool;
-    std::vector<Block> m_blocks;
-    std::size_t m_used = 0;
+    Sink m_sink;
+    Block m_current;
 };
 
 // The characters that make a field need quotes: line feed, carriage return, quote and comma.
@@ -517,20 +512,21 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The 24 walks are independent; they run on all cores and are written in their fixed order as each
-    // one is done, so the file is the same whatever the number of threads.
+    // The 24 walks are independent; they run on all cores and are written in their fixed order, each one
+    // block by block as it is filled, so that the file is the same whatever the number of threads and the
+    // writing goes on beside the walks rather than after them.
     struct Walk {
         int sequence, confession;
-        Blocks lines;
+        std::deque<Block> filled;
         bool done = false;
     };
     BlockPool pool;
-    std::vector<Walk> walks;
+    std::deque<Walk> walks; // a deque: its walks never move
     for (int sequence = 1; sequence <= 6; ++sequence)
         for (int confession = 0; confession <= 3; ++confession)
-            walks.push_back({ sequence, confession, Blocks(pool), false });
+            walks.push_back({ sequence, confession, {}, false });
     std::mutex mutex;
-    std::condition_variable walkDone;
+    std::condition_variable blockFilled;
     std::atomic<std::size_t> nextWalk { 0 };
     // A walk begins only when few enough walks before it wait to be written, so that the same blocks
     // go round instead of the whole file being held in fresh memory.
@@ -547,33 +543,45 @@ int main(int argc, char** argv)
             fw::PersonalData personal;
             personal.confessionIndex = walk.confession;
             personal.sexIndex = 0;
-            Blocks lines(pool);
+            Blocks lines(pool, [&](Block block) {
+                const std::lock_guard lock(mutex);
+                walk.filled.push_back(std::move(block));
+                blockFilled.notify_all();
+            });
             auto writer = std::make_unique<ChoiceWriter>(walk.sequence, walk.confession, lines);
             fw::ChoiceRowVisitor visitor;
             visitor.onParent = [&](const fw::PupilRecord& r, const fw::ChoicePath& path) { writer->parent(r, path); };
             visitor.onRow = [&](const fw::PupilRecord& r, const fw::ChoicePath& path) { writer->row(r, path); };
             fw::WalkChoiceRows(walk.sequence, personal, visitor);
             writer.reset();
+            lines.flush();
             const std::lock_guard lock(mutex);
-            walk.lines = std::move(lines);
             walk.done = true;
-            walkDone.notify_all();
+            blockFilled.notify_all();
         }
     };
     std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
     for (std::thread& thread : threads)
         thread = std::thread(work);
 
-    Blocks header(pool);
-    header.lineEnd(writeHeader(header.lineStart()));
-    bool written = header.writeTo(file);
+    char header[LineRoom];
+    const std::size_t headerSize = std::size_t(writeHeader(header) - header);
+    bool written = std::fwrite(header, 1, headerSize, file) == headerSize;
     for (Walk& walk : walks) {
         std::unique_lock lock(mutex);
-        walkDone.wait(lock, [&] { return walk.done; });
-        lock.unlock();
-        written = written && walk.lines.writeTo(file);
-        walk.lines.recycle();
-        lock.lock();
+        for (;;) {
+            blockFilled.wait(lock, [&] { return !walk.filled.empty() || walk.done; });
+            if (walk.filled.empty())
+                break;
+            std::deque<Block> blocks = std::move(walk.filled);
+            walk.filled.clear();
+            lock.unlock();
+            for (Block& block : blocks) {
+                written = written && std::fwrite(block.data.get(), 1, block.size, file) == block.size;
+                pool.give(std::move(block.data));
+            }
+            lock.lock();
+        }
         ++walksWritten;
         walkWritten.notify_all();
     }
