@@ -14,7 +14,7 @@ export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
-runs=${2:-5}
+runs=${2:-9}
 tool=$build/faecherwahl-kombinationen
 if [ ! -x "$tool" ]; then
   echo "kombinationen.sh: $tool is missing; build the target faecherwahl-kombinationen first" >&2
