@@ -9,8 +9,8 @@ wine_run=$1
 test_exe=$2
 work=$3
 
-if [ "$(id -u)" != 0 ] || ! command -v unshare >/dev/null; then
-  echo "full_drive_test: needs root for a private mount namespace; skipped"
+if [ "$(id -u)" != 0 ] || ! command -v unshare >/dev/null || ! unshare --mount true 2>/dev/null; then
+  echo "full_drive_test: needs root and a private mount namespace; skipped"
   exit 77
 fi
 mkdir -p "$work/drive"
@@ -19,7 +19,7 @@ export FW_WINEPREFIX=$work/wineprefix
 export FW_FULL_DRIVE="Z:$(cd "$work/drive" && pwd | tr / '\\')"
 exec unshare --mount --propagation private bash -c '
   set -e
-  mount -t tmpfs -o size=1m,mode=0777 faecherwahl-full "$3"
+  mount -t tmpfs -o size=1m,mode=0777 faecherwahl-full "$3" || { echo "full_drive_test: cannot mount a tmpfs; skipped"; exit 77; }
   status=0
   "$1" "$2" || status=$?
   wineserver -k 2>/dev/null || true
