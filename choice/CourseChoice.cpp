@@ -462,7 +462,7 @@ void CourseChoice::recordAdvancedSubject(int position, const QString& name, bool
         if (!socialScienceLast)
             excludeSocialSciences();
         // The basic-only "Geschichte" matches too, but must not enter the list a second time.
-        if (position == 1 || entry.Usage == Usage::AdvancedOnly || entry.Usage == Usage::Both)
+        if (m_page.textsShown && (position == 1 || entry.Usage == Usage::AdvancedOnly || entry.Usage == Usage::Both))
             m_page.ListBox1.append(name);
         if (socialScienceLast)
             excludeSocialSciences();
@@ -554,7 +554,8 @@ void CourseChoice::Button5Click()
             ++r.ForeignLanguageCount;
         }
         if (compulsory) {
-            m_page.ListBox2.append(entry.Name);
+            if (m_page.textsShown)
+                m_page.ListBox2.append(entry.Name);
             r.BasicEligibleSet.remove(i);
             appendBasicSubject(i);
         }
@@ -597,7 +598,8 @@ void CourseChoice::Button5Click()
     }
 
     // 7.
-    m_page.Edit1 = QStringLiteral("LK-Kombinationsnummer: ") + QString::number(r.CombinationNumber);
+    if (m_page.textsShown)
+        m_page.Edit1 = QStringLiteral("LK-Kombinationsnummer: ") + QString::number(r.CombinationNumber);
 
     // 8.
     clearOfferedNames(r.SubjectCount);
@@ -612,7 +614,8 @@ template <typename OwnUpdates> void CourseChoice::takeChosenSubject(int group, O
     const QString name = offeredName(m_page.RadioGroup[std::size_t(group)].itemIndex + 1);
     for (int i : ascending(FindSubjects(r, name))) {
         ownUpdates(i);
-        m_page.ListBox2.append(r.subject(i).Name);
+        if (m_page.textsShown)
+            m_page.ListBox2.append(r.subject(i).Name);
         r.BasicEligibleSet.remove(i);
         appendBasicSubject(i);
     }
@@ -741,7 +744,8 @@ void CourseChoice::Button12Click()
     for (int i : ascending(FindSubjects(r, name))) {
         if (!r.BasicEligibleSet.contains(i))
             continue;
-        m_page.ListBox2.append(QStringLiteral("in 12:") + r.subject(i).Name);
+        if (m_page.textsShown)
+            m_page.ListBox2.append(QStringLiteral("in 12:") + r.subject(i).Name);
         appendBasicSubject(i);
     }
     removeKindFromBasicSubjects(Kind::Arts);
@@ -937,6 +941,7 @@ namespace {
         std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
         levels[0].emplace();
         levels[0]->record.LanguageSequence = languageSequence;
+        levels[0]->page.textsShown = !rows;
         CourseChoice(levels[0]->record, levels[0]->page).FormActivate(personal);
         ChoicePath path;
         walkFrom(levels, 0, path, visitor, rows);

@@ -49,6 +49,9 @@ struct CourseChoicePage {
     QString Edit1 = QStringLiteral("Edit1");
     QString Edit2;
     bool Edit2Visible = false;
+    // Whether the handlers write the texts that only the pupil reads: the list boxes and the combination
+    // number's edit. The walk of every choice for the record alone leaves them out.
+    bool textsShown = true;
 };
 
 class CourseChoice {
