@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "epoch_text.h"
+#include "first_page_common.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +61,7 @@ Figures figuresNow()
 {
     const long long now = nowMicroseconds();
     const double cpu = cpuMilliseconds();
-    const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
-    return { start < 0 ? -1.0 : (now - start) / 1000.0, cpu, peakResidentKilobytes() };
+    return { millisecondsSinceStart(now), cpu, peakResidentKilobytes() };
 }
 
 Figures g_firstPage {};
@@ -70,9 +69,7 @@ Figures g_firstPage {};
 void reportAndEnd()
 {
     const Figures settled = figuresNow();
-    const char* path = std::getenv("FW_BENCH_REPORT");
-    FILE* report = path ? std::fopen(path, "w") : stderr;
-    if (report) {
+    if (FILE* report = openReport()) {
         std::fprintf(report, "first_page_ms %.3f\ncpu_ms %.3f\npeak_kb %ld\n", g_firstPage.ms, g_firstPage.cpuMs,
             g_firstPage.peakKb);
         std::fprintf(report, "settled_ms %.3f\nsettled_cpu_ms %.3f\nsettled_peak_kb %ld\n", settled.ms, settled.cpuMs,
@@ -88,28 +85,9 @@ void noteFirstPage()
     QTimer::singleShot(0, &reportAndEnd);
 }
 
-class FirstExposure final : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_seen && event->type() == QEvent::Expose) {
-            const auto* window = qobject_cast<QWindow*>(watched);
-            // The window's exposed state is set before its expose event is delivered.
-            if (window && window->isExposed()) {
-                m_seen = true;
-                QTimer::singleShot(0, &noteFirstPage);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
 void installHook()
 {
-    QCoreApplication::instance()->installEventFilter(new FirstExposure);
+    QCoreApplication::instance()->installEventFilter(new FirstExposure(&noteFirstPage));
 }
 
 } // namespace

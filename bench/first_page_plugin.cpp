@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "epoch_text.h"
+#include "first_page_common.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,36 +30,15 @@ void reportAndEnd()
     // 100 ns steps since 1601 to microseconds since 1970.
     const long long now
         = ((static_cast<long long>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime) / 10 - 11644473600000000LL;
-    const long long start = microsecondsFromEpochText(std::getenv("FW_BENCH_T0"));
     PROCESS_MEMORY_COUNTERS counters {};
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    const char* path = std::getenv("FW_BENCH_REPORT");
-    FILE* report = path ? std::fopen(path, "w") : stderr;
-    if (report) {
-        std::fprintf(report, "first_page_ms %.3f\npeak_kb %lld\n", start < 0 ? -1.0 : (now - start) / 1000.0,
+    if (FILE* report = openReport()) {
+        std::fprintf(report, "first_page_ms %.3f\npeak_kb %lld\n", millisecondsSinceStart(now),
             static_cast<long long>(counters.PeakWorkingSetSize / 1024));
         std::fclose(report);
     }
     TerminateProcess(GetCurrentProcess(), 0);
 }
-
-class FirstExposure final : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_seen && event->type() == QEvent::Expose) {
-            const auto* window = qobject_cast<QWindow*>(watched);
-            if (window && window->isExposed()) {
-                m_seen = true;
-                QTimer::singleShot(0, &reportAndEnd);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
 
 } // namespace
 
@@ -69,7 +48,7 @@ class FirstPagePlugin : public QGenericPlugin {
 public:
     QObject* create(const QString&, const QString&) override
     {
-        auto* filter = new FirstExposure;
+        auto* filter = new FirstExposure(&reportAndEnd);
         QCoreApplication::instance()->installEventFilter(filter);
         return filter;
     }

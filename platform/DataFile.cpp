@@ -22,6 +22,41 @@ std::optional<QString> detail::mappedFolder(QChar letter)
     return *mapped;
 }
 
+QString detail::reasonText(Reason reason, long long code)
+{
+    QString text;
+    switch (reason) {
+    case Reason::DiskFull:
+        text = QStringLiteral("Auf dem Laufwerk ist kein Platz mehr frei");
+        break;
+    case Reason::QuotaExceeded:
+        text = QStringLiteral("Der Speicherplatz des Benutzerkontos ist erschöpft");
+        break;
+    case Reason::FileTooLarge:
+        text = QStringLiteral("Die Datei ist zu groß");
+        break;
+    case Reason::DeviceError:
+        text = QStringLiteral("Ein-/Ausgabefehler des Laufwerks");
+        break;
+    case Reason::AccessDenied:
+        text = QStringLiteral("Der Zugriff wurde verweigert");
+        break;
+    case Reason::WriteProtected:
+        text = QStringLiteral("Das Laufwerk ist schreibgeschützt");
+        break;
+    case Reason::ConnectionLost:
+        text = QStringLiteral("Die Verbindung zum Netzlaufwerk ist unterbrochen");
+        break;
+    case Reason::NotOpen:
+        text = QStringLiteral("Die Datei ist nicht zum Schreiben geöffnet");
+        break;
+    case Reason::Other:
+        text = QStringLiteral("Systemfehler");
+        break;
+    }
+    return text + QStringLiteral(" (Fehler %1)").arg(code);
+}
+
 QString detail::failedWriteMessage(
     const QString& drivePath, bool writeFailed, const QString& reason, Undo undo, const QString& undoReason)
 {

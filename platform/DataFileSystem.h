@@ -24,6 +24,21 @@ void closeHandle(SystemHandle& handle);
 // The folder a test or tool mapped to this drive letter (upper case), if any.
 std::optional<QString> mappedFolder(QChar letter);
 
+// Why a system call failed, as the pupil is told: each system maps its own error codes to these.
+enum class Reason {
+    Other,
+    DiskFull,
+    QuotaExceeded,
+    FileTooLarge,
+    DeviceError,
+    AccessDenied,
+    WriteProtected,
+    ConnectionLost,
+    NotOpen,
+};
+// The German reason, with the system's own error code for whoever looks into it ("... (Fehler 28)").
+QString reasonText(Reason reason, long long code);
+
 // The message of a failed write or sync: what failed, why, and what became of the file.
 enum class Undo { Unchanged, PartWritten, Failed };
 QString failedWriteMessage(

@@ -39,29 +39,38 @@ namespace {
         return {};
     }
 
-    // Why a call failed, in German, for the messages that reach the pupil.
+    // Why a call failed, for the messages that reach the pupil.
     QString reasonText(int error)
     {
-        struct Reason {
-            int error;
-            const char* text;
-        };
-        static constexpr Reason Reasons[] = {
-            { ENOSPC, "Auf dem Laufwerk ist kein Platz mehr frei" },
-            { EDQUOT, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
-            { EFBIG, "Die Datei ist zu groß" },
-            { EIO, "Ein-/Ausgabefehler des Laufwerks" },
-            { EACCES, "Der Zugriff wurde verweigert" },
-            { EPERM, "Der Zugriff wurde verweigert" },
-            { EROFS, "Das Laufwerk ist schreibgeschützt" },
-            { EBADF, "Die Datei ist nicht zum Schreiben geöffnet" },
-        };
-        QString text = QStringLiteral("Systemfehler");
-        for (const Reason& reason : Reasons) {
-            if (reason.error == error)
-                text = QString::fromUtf8(reason.text);
+        using detail::Reason;
+        Reason reason = Reason::Other;
+        switch (error) {
+        case ENOSPC:
+            reason = Reason::DiskFull;
+            break;
+        case EDQUOT:
+            reason = Reason::QuotaExceeded;
+            break;
+        case EFBIG:
+            reason = Reason::FileTooLarge;
+            break;
+        case EIO:
+            reason = Reason::DeviceError;
+            break;
+        case EACCES:
+        case EPERM:
+            reason = Reason::AccessDenied;
+            break;
+        case EROFS:
+            reason = Reason::WriteProtected;
+            break;
+        case EBADF:
+            reason = Reason::NotOpen;
+            break;
+        default:
+            break;
         }
-        return text + QStringLiteral(" (Fehler %1)").arg(error);
+        return detail::reasonText(reason, error);
     }
 } // namespace
 

@@ -17,30 +17,41 @@
 namespace fw::platform {
 
 namespace {
-    // Why a call failed, in German, for the messages that reach the pupil.
+    // Why a call failed, for the messages that reach the pupil.
     QString reasonText(DWORD error)
     {
-        struct Reason {
-            DWORD error;
-            const char* text;
-        };
-        static constexpr Reason Reasons[] = {
-            { ERROR_DISK_FULL, "Auf dem Laufwerk ist kein Platz mehr frei" },
-            { ERROR_HANDLE_DISK_FULL, "Auf dem Laufwerk ist kein Platz mehr frei" },
-            { ERROR_DISK_QUOTA_EXCEEDED, "Der Speicherplatz des Benutzerkontos ist erschöpft" },
-            { ERROR_FILE_TOO_LARGE, "Die Datei ist zu groß" },
-            { ERROR_IO_DEVICE, "Ein-/Ausgabefehler des Laufwerks" },
-            { ERROR_ACCESS_DENIED, "Der Zugriff wurde verweigert" },
-            { ERROR_WRITE_PROTECT, "Das Laufwerk ist schreibgeschützt" },
-            { ERROR_NETNAME_DELETED, "Die Verbindung zum Netzlaufwerk ist unterbrochen" },
-            { ERROR_INVALID_HANDLE, "Die Datei ist nicht zum Schreiben geöffnet" },
-        };
-        QString text = QStringLiteral("Systemfehler");
-        for (const Reason& reason : Reasons) {
-            if (reason.error == error)
-                text = QString::fromUtf8(reason.text);
+        using detail::Reason;
+        Reason reason = Reason::Other;
+        switch (error) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            reason = Reason::DiskFull;
+            break;
+        case ERROR_DISK_QUOTA_EXCEEDED:
+            reason = Reason::QuotaExceeded;
+            break;
+        case ERROR_FILE_TOO_LARGE:
+            reason = Reason::FileTooLarge;
+            break;
+        case ERROR_IO_DEVICE:
+            reason = Reason::DeviceError;
+            break;
+        case ERROR_ACCESS_DENIED:
+            reason = Reason::AccessDenied;
+            break;
+        case ERROR_WRITE_PROTECT:
+            reason = Reason::WriteProtected;
+            break;
+        case ERROR_NETNAME_DELETED:
+            reason = Reason::ConnectionLost;
+            break;
+        case ERROR_INVALID_HANDLE:
+            reason = Reason::NotOpen;
+            break;
+        default:
+            break;
         }
-        return text + QStringLiteral(" (Fehler %1)").arg(error);
+        return detail::reasonText(reason, error);
     }
 
     // Another run holds the file open for writing: the share modes refuse a second writer.

@@ -86,12 +86,7 @@ page_title() {
     case $1 in Form1) echo "Fächerwahl1" ;; form2) echo "Fächerwahl 2" ;; Form4) echo "Fächerwahl 3" ;;
         Form5) echo "Fächerwahl 4" ;; Form7) echo "Fächerwahl 5" ;; esac
 }
-shot_of() { # one screenshot per page, the first time it is met
-    local name=$1
-    [ -e "$out/shots/$name.png" ] && return
-    sleep 0.4
-    import -window root "$out/shots/$name.png"
-}
+shot_of() { screenshot_once "$out/shots/$1.png" 0.4; } # one screenshot per page, the first time it is met
 
 if [ "$keyboard_page" = all ]; then
     while IFS= read -r line; do
@@ -144,12 +139,7 @@ for _ in $(seq 50); do
     box=$(xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | head -n1)
     if [ -n "$box" ]; then
         shot_of "message"
-        xdotool key --window "$box" Return
-        # One key per box: a second one would reach the page, where "Ende" has the focus now.
-        for _ in $(seq 50); do
-            xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | grep -qx "$box" || break
-            sleep 0.1
-        done
+        acknowledge_message_box "$box"
         continue
     fi
     [ "$(count_private_pdfs)" -ge 3 ] && break
@@ -161,10 +151,6 @@ kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid"; fail "the wizard is gone af
 
 # The record: one new line, equal to the runner's apart from the date and time.
 [ "$(wc -l <"$out/home/daten.agn")" -eq 1 ] || fail "daten.agn holds $(wc -l <"$out/home/daten.agn") lines"
-cut -d'#' -f3- "$out/home/daten.agn" >"$out/real.line"
-cut -d'#' -f3- "$out/ref/daten.agn" >"$out/ref.line"
-cmp -s "$out/real.line" "$out/ref.line" || fail "the record differs from the runner's:
-$(od -c "$out/real.line" | head -5)
-$(od -c "$out/ref.line" | head -5)"
+difference=$(same_record_line "$out/home/daten.agn" "$out/ref/daten.agn") || fail "$difference"
 ls "$out/pdf"
 echo "ok: record line equal, $(ls "$out/pdf" | wc -l) sheets, screenshots in $out/shots"

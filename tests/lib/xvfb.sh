@@ -12,6 +12,11 @@
 #                                  1 otherwise
 #   stop_private_xvfb
 #   xvfb_report                 -> what is known of the server, for a failure message
+#   wait_window TITLE           -> the id of the shown window of exactly this title (0), or 1 after 15 s
+#   screenshot_once FILE DELAY  -> the whole screen into FILE after DELAY seconds, unless FILE exists
+#   acknowledge_message_box ID  -> Return in the message box ID, and back once it is gone (or after 5 s)
+#   same_record_line REAL REF   -> 0 when the one record line of the data file REAL equals REF's apart from
+#                                  the date and time; otherwise 1, with both lines as od -c
 
 xvfb_pid=
 xvfb_dir=
@@ -68,5 +73,29 @@ wait_window() {
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
+    return 1
+}
+
+screenshot_once() {
+    [ -e "$1" ] && return 0
+    sleep "$2"
+    import -window root "$1"
+}
+
+acknowledge_message_box() {
+    xdotool key --window "$1" Return
+    # One key per box: a second one would reach the page below.
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+}
+
+same_record_line() {
+    # The first two fields are the date and the time of the save.
+    cmp -s <(cut -d'#' -f3- "$1") <(cut -d'#' -f3- "$2") && return 0
+    echo "the record differs from the runner's:"
+    cut -d'#' -f3- "$1" | od -c | head -5
+    cut -d'#' -f3- "$2" | od -c | head -5
     return 1
 }

@@ -20,6 +20,13 @@ inline const QString SecondFailed = QStringLiteral("Datenspeicherung auch im 2. 
 inline const QString LastFailed = QStringLiteral("Datenspeicherung im letzten Versuch gescheitert!");
 inline const QString StartAgain = QStringLiteral("Bitte von vorne beginnen!");
 
+inline void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
 inline QByteArray readAll(const QString& path)
 {
     QFile file(path);

@@ -23,13 +23,6 @@ using namespace fw::test::save;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
 // The other process that shares the data file.
 int helper(const QStringList& arguments, QByteArray* output = nullptr)
 {

@@ -45,11 +45,7 @@ TEST_F(FullDrive, AWriteThatFailsHalfWayLeavesTheFileAsItWas)
         earlier += "earlier pupil\r\n";
     earlier.truncate(4096 - 100 - 2);
     earlier += "\r\n";
-    {
-        QFile file(path(QStringLiteral("daten.agn")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(earlier), earlier.size());
-    }
+    writeFile(path(QStringLiteral("daten.agn")), earlier);
     ASSERT_GT(expectedLine().size(), 100);
 
     QFile filler(path(QStringLiteral("filler")));

@@ -63,11 +63,7 @@ TEST(WindowsClock, GermanShortDateAndLongTime)
 TEST_F(WindowsDataFile, FileHeldByAnotherProcessFailsAnAttemptAndTheNextSucceeds)
 {
     const QByteArray earlier("earlier pupil\r\n");
-    {
-        QFile file(dataFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    writeFile(dataFile(), earlier);
     FileHolder holder(dataFile());
     ASSERT_TRUE(holder.holding());
     RecordingHost recorder;

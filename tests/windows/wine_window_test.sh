@@ -61,11 +61,7 @@ ln -sfn "$out/H" "$WINEPREFIX/dosdevices/h:"
 wine "$exe" >"$out/app.log" 2>&1 &
 app_pid=$!
 
-shot_of() {
-    [ -e "$out/shots/$1.png" ] && return
-    sleep 0.8
-    import -window root "$out/shots/$1.png"
-}
+shot_of() { screenshot_once "$out/shots/$1.png" 0.8; }
 # A page's window reaches the screen's right and lower edges (the top may hold its caption).
 fills_screen() { # WINDOW_TITLE
     local geometry
@@ -111,11 +107,7 @@ for _ in $(seq 100); do
     if [ -n "$box" ]; then
         messages=$((messages + 1))
         shot_of "message$messages"
-        xdotool key --window "$box" Return
-        for _ in $(seq 50); do
-            xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | grep -qx "$box" || break
-            sleep 0.1
-        done
+        acknowledge_message_box "$box"
         continue
     fi
     [ $messages -ge 1 ] && [ -s "$out/H/daten.agn" ] && break
@@ -126,9 +118,5 @@ shot_of "after-printing"
 kill -0 "$app_pid" 2>/dev/null || fail "the wizard is gone after printing; it should wait on its summary page"
 
 [ "$(wc -l <"$out/H/daten.agn")" -eq 1 ] || fail "daten.agn holds $(wc -l <"$out/H/daten.agn") lines"
-cut -d'#' -f3- "$out/H/daten.agn" >"$out/real.line"
-cut -d'#' -f3- "$out/ref/daten.agn" >"$out/ref.line"
-cmp -s "$out/real.line" "$out/ref.line" || fail "the record differs from the runner's:
-$(od -c "$out/real.line" | head -5)
-$(od -c "$out/ref.line" | head -5)"
+difference=$(same_record_line "$out/H/daten.agn" "$out/ref/daten.agn") || fail "$difference"
 echo "ok: record line equal to $(basename "$reference_run")'s, $messages message(s), screenshots in $out/shots"

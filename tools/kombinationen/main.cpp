@@ -170,6 +170,16 @@ struct EncodedName {
     QString text;
     std::string utf8;
     bool needsQuotes = false;
+
+    // Takes `from` as the text and encodes it.
+    void encode(const QString& from)
+    {
+        text = from;
+        needsQuotes = false;
+        utf8.resize(std::size_t(from.size()) * 3);
+        char* end = writeUtf8(utf8.data(), from, needsQuotes);
+        utf8.resize(std::size_t(end - utf8.data()));
+    }
 };
 
 // The UTF-8 of the subject names, which every line repeats: encoding them byte by byte took a quarter of
@@ -181,13 +191,8 @@ public:
     {
         const auto key = reinterpret_cast<std::uintptr_t>(text.constData());
         EncodedName& entry = m_entries[((key >> 1) * 0x9E3779B97F4A7C15ull) >> 56];
-        if (entry.text.constData() != text.constData() || entry.text.size() != text.size()) {
-            entry.text = text;
-            entry.needsQuotes = false;
-            entry.utf8.resize(std::size_t(text.size()) * 3);
-            char* end = writeUtf8(entry.utf8.data(), text, entry.needsQuotes);
-            entry.utf8.resize(std::size_t(end - entry.utf8.data()));
-        }
+        if (entry.text.constData() != text.constData() || entry.text.size() != text.size())
+            entry.encode(text);
         return entry;
     }
 
@@ -343,11 +348,7 @@ public:
         if (!entry.filled || entry.key.subjects != key.subjects || entry.key.rest != key.rest) {
             entry.filled = true;
             entry.key = key;
-            const QString text = fw::OralExamText(r, positions);
-            entry.text.needsQuotes = false;
-            entry.text.utf8.resize(std::size_t(text.size()) * 3);
-            char* end = writeUtf8(entry.text.utf8.data(), text, entry.text.needsQuotes);
-            entry.text.utf8.resize(std::size_t(end - entry.text.utf8.data()));
+            entry.text.encode(fw::OralExamText(r, positions));
         }
         return entry.text;
     }
