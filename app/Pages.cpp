@@ -11,15 +11,7 @@
 #include <QTimer>
 #include <memory>
 
-TForm1* Form1 = nullptr;
-Tform2* form2 = nullptr;
-TForm4* Form4 = nullptr;
-TForm5* Form5 = nullptr;
-TForm7* Form7 = nullptr;
-
 namespace fw {
-
-PupilRecord Pupil;
 
 namespace {
 
@@ -122,16 +114,6 @@ void destroyPages()
     Form5 = nullptr;
     Form7 = nullptr;
     Pupil = PupilRecord {};
-}
-
-PersonalData personalData()
-{
-    return form2->personalData();
-}
-
-RunSettings runSettings()
-{
-    return Form1->runSettings();
 }
 
 } // namespace fw

@@ -3,6 +3,7 @@
 #include "app/Pages.h"
 #include "pages/Unit2.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
 #include "ui_Unit1.h"
 
 TForm1::TForm1(QWidget* parent)
@@ -23,8 +24,8 @@ TForm1::TForm1(QWidget* parent)
     // The keyboard starts on "Seite vor"; Tab leaves the notes instead of typing into them.
     m_ui->Memo1->setTabChangesFocus(true);
     m_ui->Button2->setFocus();
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    fw::platform::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    fw::platform::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     FormCreate();
 }
 
@@ -52,4 +53,9 @@ void TForm1::Button2Click()
 {
     fw::makeRemainingPages();
     handOverTo(form2);
+}
+
+fw::RunSettings fw::runSettings()
+{
+    return Form1->runSettings();
 }

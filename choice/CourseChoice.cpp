@@ -1,15 +1,13 @@
 #include "choice/CourseChoice.h"
 
+#include "choice/LastStep.h"
 #include "choice/catalogue.h"
-
-#include <optional>
-#include <vector>
 
 namespace fw {
 
-namespace {
+using detail::OralExamRow;
 
-    constexpr int GroupCount = 10;
+namespace {
 
     // The combination number of the three advanced subjects. The tests are made in this order and every
     // test that holds overwrites the number, so a later row wins over an earlier one: with "Englisch" and
@@ -48,12 +46,8 @@ namespace {
     } };
 
     // For each combination number, the kinds of basic subject from which the 4th and 5th (oral) exam
-    // subject come, in the maths-science (Nw) and the language (Sp) exam profile. Numbers without a row
-    // (0, 8, 12, 17) leave every list empty.
-    struct OralExamRow {
-        int number;
-        IndexSet32 nw4, nw5, sp4, sp5;
-    };
+    // subject come, in the maths-science (Nw) and the language (Sp) exam profile (OralExamRow in
+    // choice/LastStep.h). Numbers without a row (0, 8, 12, 17) leave every list empty.
     constexpr IndexSet32 NoKinds {};
     constexpr IndexSet32 NewLanguages { 1, 2, 10, 11 };
     constexpr std::array<OralExamRow, 15> OralExamRows { {
@@ -137,6 +131,10 @@ namespace {
         return QStringLiteral("5. Prüfungsfach aus: ") + candidates;
     }
 
+} // namespace
+
+namespace detail {
+
     // Position 0 is never an offer: an unselected group (item index -1) names no subject.
     QString offeredName(const PupilRecord& record, int position)
     {
@@ -152,8 +150,7 @@ namespace {
             record.BasicSubjects[std::size_t(record.BasicCount)] = std::uint8_t(index);
     }
 
-    // The record's part of the last step. The page's part (lists, labels, edits) is the handler's own, so
-    // that the walk can derive each complete choice from the state before the last step without it.
+    // The record's part of the last step (choice/LastStep.h).
 
     // Takes the subjects of the additional-subject group's item (some items stand for more than one entry of
     // the table) and lists them in listBox when one is given.
@@ -234,38 +231,7 @@ namespace {
         }
     }
 
-    // Every field of the record that the three functions above write, to put a state back as it was.
-    struct LastStepFields {
-        explicit LastStepFields(const PupilRecord& r)
-            : basicEligible(r.BasicEligibleSet)
-            , basicSubjects(r.BasicSubjects)
-            , basicCount(r.BasicCount)
-            , oralExamSets { r.OralExamNw4Set, r.OralExamNw5Set, r.OralExamSp4Set, r.OralExamSp5Set }
-            , weeklyHours(r.WeeklyHours)
-            , weeklyHours12(r.WeeklyHours12)
-        {
-        }
-        void restore(PupilRecord& r) const
-        {
-            r.BasicEligibleSet = basicEligible;
-            r.BasicSubjects = basicSubjects;
-            r.BasicCount = basicCount;
-            r.OralExamNw4Set = oralExamSets[0];
-            r.OralExamNw5Set = oralExamSets[1];
-            r.OralExamSp4Set = oralExamSets[2];
-            r.OralExamSp5Set = oralExamSets[3];
-            r.WeeklyHours = weeklyHours;
-            r.WeeklyHours12 = weeklyHours12;
-        }
-
-        IndexSet32 basicEligible;
-        std::array<std::uint8_t, 10> basicSubjects;
-        std::int32_t basicCount;
-        std::array<PositionSet16, 4> oralExamSets;
-        std::int32_t weeklyHours, weeklyHours12;
-    };
-
-} // namespace
+} // namespace detail
 
 CourseChoicePage::CourseChoicePage()
 {
@@ -276,31 +242,31 @@ CourseChoicePage::CourseChoicePage()
         QStringLiteral("zusätzliches, freiwilliges Fach"), QStringLiteral("Religion oder Ethik"), QString() };
     for (int g = 1; g <= GroupCount; ++g) {
         RadioGroup[std::size_t(g)].caption = captions[std::size_t(g)];
-        RadioGroup[std::size_t(g)].visible = g <= 3;
+        RadioGroup[std::size_t(g)].visible = g <= ThirdAdvancedGroup;
     }
-    RadioGroup[1].white = true;
+    RadioGroup[FirstAdvancedGroup].white = true;
 
-    ButtonVisible[2] = true;
+    ButtonVisible[NextPageButton] = true;
 
     const auto label = [this](int number, const QString& caption, bool visible) {
         LabelCaption[std::size_t(number)] = caption;
         LabelVisible[std::size_t(number)] = visible;
     };
-    label(1, QStringLiteral("1. Leistungskurs"), true);
-    label(2, QStringLiteral("2. Leistungskurs"), true);
-    label(3, QStringLiteral("3. Leistungskurs"), true);
-    label(4, QStringLiteral("Deine LK"), true);
-    label(5, QStringLiteral("Deine GK"), true);
-    label(8, QStringLiteral("zus. freiwilliges Fach"), true);
-    label(10, QStringLiteral("Wochenstundenzahl:"), false);
-    label(12, QStringLiteral("Schriftliche Abiturprüfungsfächer sind die drei Leistungsfächer."), false);
-    label(13, QStringLiteral("Verpflichtende mündliche Abiturprüfungsfächer"), false);
-    label(14, QStringLiteral("im mathem.-naturwiss. Abiturprüfungsprofil"), false);
-    label(15, QStringLiteral("im sprachlichen Abiturprüfungsprofil"), false);
-    label(16, QStringLiteral("NW 4 PF"), false);
-    label(17, QStringLiteral("NW 5 PF"), false);
-    label(18, QStringLiteral("SP 4 PF"), false);
-    label(19, QStringLiteral("SP 5 PF"), false);
+    label(AdvancedLabel(1), QStringLiteral("1. Leistungskurs"), true);
+    label(AdvancedLabel(2), QStringLiteral("2. Leistungskurs"), true);
+    label(AdvancedLabel(3), QStringLiteral("3. Leistungskurs"), true);
+    label(AdvancedListLabel, QStringLiteral("Deine LK"), true);
+    label(BasicListLabel, QStringLiteral("Deine GK"), true);
+    label(AdditionalListLabel, QStringLiteral("zus. freiwilliges Fach"), true);
+    label(WeeklyHoursLabel, QStringLiteral("Wochenstundenzahl:"), false);
+    label(WrittenExamsLabel, QStringLiteral("Schriftliche Abiturprüfungsfächer sind die drei Leistungsfächer."), false);
+    label(FirstOralExamLabel, QStringLiteral("Verpflichtende mündliche Abiturprüfungsfächer"), false);
+    label(MathsScienceProfileLabel, QStringLiteral("im mathem.-naturwiss. Abiturprüfungsprofil"), false);
+    label(LanguageProfileLabel, QStringLiteral("im sprachlichen Abiturprüfungsprofil"), false);
+    label(OralExamNw4Label, QStringLiteral("NW 4 PF"), false);
+    label(OralExamNw5Label, QStringLiteral("NW 5 PF"), false);
+    label(OralExamSp4Label, QStringLiteral("SP 4 PF"), false);
+    label(OralExamSp5Label, QStringLiteral("SP 5 PF"), false);
 }
 
 void CourseChoice::FormActivate(const PersonalData& personal)
@@ -316,36 +282,36 @@ void CourseChoice::FormActivate(const PersonalData& personal)
     // 2. The catalogue.
     ResetSubjectTable(r);
     // 3.
-    for (int l = 13; l <= 19; ++l)
+    for (int l = FirstOralExamLabel; l <= OralExamSp5Label; ++l)
         m_page.LabelVisible[std::size_t(l)] = false;
     // 4.
     for (int g = 1; g <= GroupCount; ++g)
         clearItems(m_page.RadioGroup[std::size_t(g)]);
-    // 5.
-    for (int g = 4; g <= GroupCount; ++g) {
+    // 5. Every group after the advanced subjects' ones.
+    for (int g = ThirdAdvancedGroup + 1; g <= GroupCount; ++g) {
         m_page.RadioGroup[std::size_t(g)].caption.clear();
         m_page.RadioGroup[std::size_t(g)].white = false;
     }
     // 6.
-    m_page.LabelVisible[5] = m_page.LabelVisible[8] = false;
+    m_page.LabelVisible[BasicListLabel] = m_page.LabelVisible[AdditionalListLabel] = false;
     m_page.ListBox2Visible = m_page.ListBox3Visible = false;
     m_page.ListBox1.clear();
     m_page.ListBox2.clear();
     m_page.ListBox3.clear();
     // 7.
-    m_page.RadioGroup[1].white = true;
+    m_page.RadioGroup[FirstAdvancedGroup].white = true;
     m_page.Edit1.clear();
     // 8.
     r.WeeklyHours = r.WeeklyHours12 = 0;
-    m_page.LabelVisible[10] = false;
+    m_page.LabelVisible[WeeklyHoursLabel] = false;
     m_page.Edit2Visible = false;
-    m_page.ButtonVisible[2] = false;
+    m_page.ButtonVisible[NextPageButton] = false;
     // 9. BasicCount and CombinationNumber are set from scratch by the third advanced subject.
     r.NaturalScienceCount = r.ForeignLanguageCount = r.InformaticsCount = 0;
     r.AdvancedSubjects.fill(0);
     r.BasicSubjects.fill(0);
     // 10.
-    BuildCatalogue(r, personal, m_page.RadioGroup[1].items);
+    BuildCatalogue(r, personal, m_page.RadioGroup[FirstAdvancedGroup].items);
 }
 
 void CourseChoice::RadioGroupClick(int group, int itemIndex)
@@ -374,7 +340,7 @@ void CourseChoice::Confirm(int group)
 
 QString CourseChoice::offeredName(int position) const
 {
-    return fw::offeredName(m_record, position);
+    return detail::offeredName(m_record, position);
 }
 
 void CourseChoice::clearOfferedNames(int last)
@@ -385,7 +351,7 @@ void CourseChoice::clearOfferedNames(int last)
 
 void CourseChoice::appendBasicSubject(int index)
 {
-    fw::appendBasicSubject(m_record, index);
+    detail::appendBasicSubject(m_record, index);
 }
 
 // Appends every entry that passes `offered` to OfferedNames (from position 1) and to the group's items.
@@ -471,15 +437,15 @@ void CourseChoice::recordAdvancedSubject(int position, const QString& name, bool
 
 ChoiceGroup& CourseChoice::confirmAdvancedSubject(int position)
 {
-    ChoiceGroup& current = m_page.RadioGroup[std::size_t(position)];
-    ChoiceGroup& next = m_page.RadioGroup[std::size_t(position + 1)];
+    ChoiceGroup& current = m_page.RadioGroup[std::size_t(AdvancedGroup(position))];
+    ChoiceGroup& next = m_page.RadioGroup[std::size_t(AdvancedGroup(position + 1))];
 
     recordAdvancedSubject(position, offeredName(current.itemIndex + 1), false);
 
     clearItems(current);
     current.white = false;
     next.white = true;
-    m_page.ButtonVisible[std::size_t(ConfirmButton(position))] = false;
+    m_page.ButtonVisible[std::size_t(ConfirmButton(AdvancedGroup(position)))] = false;
 
     clearOfferedNames(20);
     clearItems(next);
@@ -522,21 +488,21 @@ void CourseChoice::Button4Click()
 void CourseChoice::Button5Click()
 {
     PupilRecord& r = m_record;
-    ChoiceGroup& third = m_page.RadioGroup[3];
+    ChoiceGroup& third = m_page.RadioGroup[ThirdAdvancedGroup];
 
     // 1.
-    m_page.LabelVisible[12] = true;
-    for (int g = 1; g <= 3; ++g) {
-        m_page.RadioGroup[std::size_t(g)].visible = false;
-        m_page.LabelVisible[std::size_t(g)] = false;
+    m_page.LabelVisible[WrittenExamsLabel] = true;
+    for (int position = 1; position <= 3; ++position) {
+        m_page.RadioGroup[std::size_t(AdvancedGroup(position))].visible = false;
+        m_page.LabelVisible[std::size_t(AdvancedLabel(position))] = false;
     }
 
     // 2.
     recordAdvancedSubject(3, offeredName(third.itemIndex + 1), true);
 
     // 3.
-    closeGroup(3);
-    m_page.LabelVisible[5] = true;
+    closeGroup(ThirdAdvancedGroup);
+    m_page.LabelVisible[BasicListLabel] = true;
     m_page.ListBox2Visible = true;
 
     // 4. Compulsory basic subjects: Deutsch and Mathematik unless advanced, the social sciences left open,
@@ -605,7 +571,8 @@ void CourseChoice::Button5Click()
     clearOfferedNames(r.SubjectCount);
 
     // 9. Religion or ethics: every subject of its kind (with no confession, "Ethikunterricht" alone).
-    openGroup(9, QStringLiteral("Religion / Ethik"), [&r](int i) { return r.subject(i).Kind == Kind::Religion; });
+    openGroup(
+        ReligionGroup, QStringLiteral("Religion / Ethik"), [&r](int i) { return r.subject(i).Kind == Kind::Religion; });
 }
 
 template <typename OwnUpdates> void CourseChoice::takeChosenSubject(int group, OwnUpdates ownUpdates)
@@ -625,13 +592,13 @@ void CourseChoice::Button11Click()
 {
     PupilRecord& r = m_record;
 
-    takeChosenSubject(9, [](int) {});
+    takeChosenSubject(ReligionGroup, [](int) {});
     // One religion or ethics subject only.
     removeKindFromBasicSubjects(Kind::Religion);
-    closeStep(9);
+    closeStep(ReligionGroup);
 
     if (r.ForeignLanguageCount <= 0) {
-        openGroup(4, QStringLiteral("1 Fremdsprache aus SI"), [&r](int i) {
+        openGroup(ContinuedLanguageGroup, QStringLiteral("1 Fremdsprache aus SI"), [&r](int i) {
             const int kind = r.subject(i).Kind;
             return kind == Kind::ContinuedLanguage || kind == Kind::ThirdLanguage;
         });
@@ -651,29 +618,29 @@ void CourseChoice::Button6Click()
     PupilRecord& r = m_record;
 
     // A language begun in class 9 does not count as a continued language here.
-    takeChosenSubject(4, counting(r, Kind::ContinuedLanguage, r.ForeignLanguageCount));
-    closeStep(4);
+    takeChosenSubject(ContinuedLanguageGroup, counting(r, Kind::ContinuedLanguage, r.ForeignLanguageCount));
+    closeStep(ContinuedLanguageGroup);
 
     if (r.NaturalScienceCount >= 1) {
         Button7Click();
         return;
     }
-    openGroup(
-        5, QStringLiteral("1 Naturwissenschaft"), [&r](int i) { return r.subject(i).Kind == Kind::NaturalScience; });
+    openGroup(NaturalScienceGroup, QStringLiteral("1 Naturwissenschaft"),
+        [&r](int i) { return r.subject(i).Kind == Kind::NaturalScience; });
 }
 
 void CourseChoice::Button7Click()
 {
     PupilRecord& r = m_record;
 
-    takeChosenSubject(5, counting(r, Kind::NaturalScience, r.NaturalScienceCount));
-    closeStep(5);
+    takeChosenSubject(NaturalScienceGroup, counting(r, Kind::NaturalScience, r.NaturalScienceCount));
+    closeStep(NaturalScienceGroup);
 
     if (r.NaturalScienceCount >= 2 || r.ForeignLanguageCount >= 2 || r.InformaticsCount >= 1) {
         Button8Click();
         return;
     }
-    openGroup(6, QStringLiteral("2. FS o. 2. NW o. Inf"), [&r](int i) {
+    openGroup(SecondSubjectGroup, QStringLiteral("2. FS o. 2. NW o. Inf"), [&r](int i) {
         const int kind = r.subject(i).Kind;
         return r.BasicEligibleSet.contains(i)
             && (kind == Kind::ContinuedLanguage || kind == Kind::ThirdLanguage || kind == Kind::NaturalScience
@@ -685,7 +652,7 @@ void CourseChoice::Button8Click()
 {
     PupilRecord& r = m_record;
 
-    takeChosenSubject(6, [this, &r](int i) {
+    takeChosenSubject(SecondSubjectGroup, [this, &r](int i) {
         switch (r.subject(i).Kind) {
         case Kind::NaturalScience:
             ++r.NaturalScienceCount;
@@ -703,14 +670,14 @@ void CourseChoice::Button8Click()
         }
     });
 
-    // Seven basic subjects already: the arts subject moves to year 12. Group 6 was never opened on this
-    // road (step 4 itself was passed over), so it is not closed here.
+    // Seven basic subjects already: the arts subject moves to year 12. The second-subject group was never
+    // opened on this road (its step itself was passed over), so it is not closed here.
     if (r.BasicCount == 7) {
         Button9Click();
         return;
     }
-    closeStep(6);
-    openGroup(7, QStringLiteral("Bild. Kunst oder Musik"), [&r](int i) { return isOpenArtsSubject(r, i); });
+    closeStep(SecondSubjectGroup);
+    openGroup(ArtsGroup, QStringLiteral("Bild. Kunst oder Musik"), [&r](int i) { return isOpenArtsSubject(r, i); });
 }
 
 void CourseChoice::Button9Click()
@@ -718,21 +685,22 @@ void CourseChoice::Button9Click()
     PupilRecord& r = m_record;
 
     // One arts subject only: the other cannot become the additional subject.
-    takeChosenSubject(7, [this, &r](int i) {
+    takeChosenSubject(ArtsGroup, [this, &r](int i) {
         if (r.subject(i).Kind == Kind::Arts)
             removeKindFromBasicSubjects(Kind::Arts);
     });
-    closeGroup(7);
-    m_page.RadioGroup[7].caption.clear();
+    closeGroup(ArtsGroup);
+    m_page.RadioGroup[ArtsGroup].caption.clear();
 
     if (r.basic(7).Kind == Kind::Arts) {
         openAdditionalSubjectGroup(QStringLiteral("zus., freiw. Fach"));
     } else {
         // Passed over with seven basic subjects: nothing was taken, both arts subjects are still open.
-        openGroup(10, QStringLiteral("Künstlerisches Fach in 12"), [&r](int i) { return isOpenArtsSubject(r, i); });
+        openGroup(ArtsInYearTwelveGroup, QStringLiteral("Künstlerisches Fach in 12"),
+            [&r](int i) { return isOpenArtsSubject(r, i); });
     }
 
-    m_page.LabelVisible[8] = true;
+    m_page.LabelVisible[AdditionalListLabel] = true;
     m_page.ListBox3Visible = true;
 }
 
@@ -740,7 +708,7 @@ void CourseChoice::Button12Click()
 {
     PupilRecord& r = m_record;
 
-    const QString name = offeredName(m_page.RadioGroup[10].itemIndex + 1);
+    const QString name = offeredName(m_page.RadioGroup[ArtsInYearTwelveGroup].itemIndex + 1);
     for (int i : ascending(FindSubjects(r, name))) {
         if (!r.BasicEligibleSet.contains(i))
             continue;
@@ -749,8 +717,8 @@ void CourseChoice::Button12Click()
         appendBasicSubject(i);
     }
     removeKindFromBasicSubjects(Kind::Arts);
-    closeStep(10);
-    m_page.RadioGroup[10].caption.clear();
+    closeStep(ArtsInYearTwelveGroup);
+    m_page.RadioGroup[ArtsInYearTwelveGroup].caption.clear();
 
     if (r.basic(7).Kind != Kind::Arts)
         openAdditionalSubjectGroup(QStringLiteral("zusätzliches Fach"));
@@ -759,7 +727,7 @@ void CourseChoice::Button12Click()
 void CourseChoice::openAdditionalSubjectGroup(const QString& caption)
 {
     PupilRecord& r = m_record;
-    ChoiceGroup& g = m_page.RadioGroup[8];
+    ChoiceGroup& g = m_page.RadioGroup[AdditionalSubjectGroup];
     g.caption = caption;
     clearItems(g);
     g.visible = true;
@@ -775,18 +743,18 @@ void CourseChoice::openAdditionalSubjectGroup(const QString& caption)
 void CourseChoice::Button10Click()
 {
     PupilRecord& r = m_record;
-    ChoiceGroup& additional = m_page.RadioGroup[8];
+    ChoiceGroup& additional = m_page.RadioGroup[AdditionalSubjectGroup];
 
     // 1. The additional subject; "keines" (item 0) takes nothing.
-    takeAdditionalSubject(r, additional.itemIndex, &m_page.ListBox3);
+    detail::takeAdditionalSubject(r, additional.itemIndex, &m_page.ListBox3);
 
     // 2.
-    closeGroup(8);
+    closeGroup(AdditionalSubjectGroup);
     additional.caption.clear();
-    m_page.ButtonVisible[2] = true;
+    m_page.ButtonVisible[NextPageButton] = true;
 
     // 3. and 4.
-    setOralExamCandidates(r);
+    detail::setOralExamCandidates(r);
 
     // 5.
     r.OralExamNw4 = OralExamText(r, r.OralExamNw4Set);
@@ -795,15 +763,15 @@ void CourseChoice::Button10Click()
     r.OralExamSp5 = OralExamText(r, r.OralExamSp5Set);
 
     // 6.
-    m_page.LabelCaption[16] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamNw4;
-    m_page.LabelCaption[17] = fifthExamSubjectCaption(r.OralExamNw5);
-    m_page.LabelCaption[18] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamSp4;
-    m_page.LabelCaption[19] = fifthExamSubjectCaption(r.OralExamSp5);
+    m_page.LabelCaption[OralExamNw4Label] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamNw4;
+    m_page.LabelCaption[OralExamNw5Label] = fifthExamSubjectCaption(r.OralExamNw5);
+    m_page.LabelCaption[OralExamSp4Label] = QStringLiteral("4. Prüfungsfach aus: ") + r.OralExamSp4;
+    m_page.LabelCaption[OralExamSp5Label] = fifthExamSubjectCaption(r.OralExamSp5);
 
     // 7.
-    for (int l = 13; l <= 19; ++l)
+    for (int l = FirstOralExamLabel; l <= OralExamSp5Label; ++l)
         m_page.LabelVisible[std::size_t(l)] = true;
-    m_page.LabelVisible[10] = true;
+    m_page.LabelVisible[WeeklyHoursLabel] = true;
 
     // 8.
     if (prepareSummary)
@@ -811,7 +779,7 @@ void CourseChoice::Button10Click()
 
     // 9.
     m_page.Edit2Visible = true;
-    setWeeklyHours(r);
+    detail::setWeeklyHours(r);
 
     // 10.
     m_page.Edit2 = QString::number(r.WeeklyHours);
@@ -823,141 +791,6 @@ int OpenGroup(const CourseChoicePage& page)
         if (page.RadioGroup[std::size_t(g)].visible && page.RadioGroup[std::size_t(g)].white)
             return g;
     return 0;
-}
-
-namespace {
-
-    struct WalkState {
-        PupilRecord record;
-        CourseChoicePage page;
-    };
-    // The state of one level. A child is copy-constructed from its parent rather than assigned: QString's
-    // copy constructor is inline and touches nothing for the literal names, its assignment is a library call
-    // for each of the hundred strings, which made the copy the most expensive part of the walk.
-    using WalkLevel = std::optional<WalkState>;
-
-    constexpr int AdditionalSubjectGroup = 8;
-
-    // The subjects that an item's name stands for. The subject table does not change during a walk, and an
-    // item shares its text with the entry it was offered from, so each name is looked up once per walk by
-    // the address of its text, not compared with the whole table for each of the hundreds of thousands of
-    // rows. An entry keeps the text it was made for, so that address cannot be freed and reused meanwhile.
-    class SubjectsByName {
-    public:
-        IndexSet32 operator()(const PupilRecord& record, const QString& name)
-        {
-            for (const Entry& entry : m_entries)
-                if (entry.name.constData() == name.constData() && entry.name.size() == name.size())
-                    return entry.subjects;
-            const IndexSet32 subjects = FindSubjects(record, name);
-            if (m_entries.size() < MaxEntries)
-                m_entries.push_back({ name, subjects });
-            return subjects;
-        }
-
-    private:
-        static constexpr std::size_t MaxEntries = 64;
-        struct Entry {
-            QString name;
-            IndexSet32 subjects;
-        };
-        std::vector<Entry> m_entries;
-    };
-
-    struct RowWalk {
-        const ChoiceRowVisitor& visitor;
-        SubjectsByName subjectsByName;
-    };
-
-    // The rows of one state in which the last group waits: each item applied to the record in place, shown
-    // to the visitor, and taken back again. The oral-exam lists of the subjects taken so far are made once;
-    // a row only adds the positions its own subject fills.
-    void visitRows(PupilRecord& record, const QStringList& items, ChoicePath& path, RowWalk& rows)
-    {
-        if (rows.visitor.onParent)
-            rows.visitor.onParent(record, path);
-        setOralExamCandidates(record);
-        const LastStepFields parent(record);
-        const OralExamRow* exams = oralExamRow(record.CombinationNumber);
-        ++path.length;
-        for (int j = 0; j < items.size(); ++j) {
-            path.group[std::size_t(path.length - 1)] = AdditionalSubjectGroup;
-            path.item[std::size_t(path.length - 1)] = items[j];
-            takeAdditionalSubjects(record, rows.subjectsByName(record, offeredName(record, j)), nullptr);
-            if (exams)
-                for (int p = 1; p <= 9; ++p)
-                    if (parent.basicSubjects[std::size_t(p)] == 0 && record.BasicSubjects[std::size_t(p)] != 0)
-                        addOralExamCandidate(record, *exams, p);
-            setWeeklyHours(record);
-            if (rows.visitor.onRow)
-                rows.visitor.onRow(record, path);
-            parent.restore(record);
-        }
-        --path.length;
-    }
-
-    // One level per answered group: a child copies its parent's state, picks one item and confirms it. The
-    // last item of a group needs the parent's state no more, so it goes on in that state without a copy.
-    // With rows given, a state in which the last group waits is handed to visitRows instead.
-    void walkFrom(
-        std::vector<WalkLevel>& levels, int depth, ChoicePath& path, const ChoiceWalkVisitor& visitor, RowWalk* rows)
-    {
-        WalkState& here = *levels[std::size_t(depth)];
-        const int group = OpenGroup(here.page);
-        if (group == 0 || path.length >= ChoicePath::MaxSteps) {
-            if (rows && rows->visitor.onRow)
-                rows->visitor.onRow(here.record, path);
-            else if (!rows && visitor.onComplete)
-                visitor.onComplete(here.record, here.page, path);
-            return;
-        }
-        if (rows && group == AdditionalSubjectGroup) {
-            visitRows(here.record, here.page.RadioGroup[std::size_t(group)].items, path, *rows);
-            return;
-        }
-        if (visitor.onOffer && !visitor.onOffer(here.record, here.page, path, group))
-            return;
-
-        const int count = int(here.page.RadioGroup[std::size_t(group)].items.size());
-        for (int j = 0; j < count; ++j) {
-            const bool last = j == count - 1;
-            const int childDepth = last ? depth : depth + 1;
-            WalkLevel& child = levels[std::size_t(childDepth)];
-            path.group[std::size_t(path.length)] = group;
-            path.item[std::size_t(path.length)] = here.page.RadioGroup[std::size_t(group)].items[j];
-            ++path.length;
-            if (!last)
-                child.emplace(here);
-            CourseChoice choice(child->record, child->page);
-            choice.RadioGroupClick(group, j);
-            choice.Confirm(group);
-            walkFrom(levels, childDepth, path, visitor, rows);
-            --path.length;
-        }
-    }
-
-    void walk(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor, RowWalk* rows)
-    {
-        std::vector<WalkLevel> levels(ChoicePath::MaxSteps + 1);
-        levels[0].emplace();
-        levels[0]->record.LanguageSequence = languageSequence;
-        levels[0]->page.textsShown = !rows;
-        CourseChoice(levels[0]->record, levels[0]->page).FormActivate(personal);
-        ChoicePath path;
-        walkFrom(levels, 0, path, visitor, rows);
-    }
-
-} // namespace
-
-void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor)
-{
-    walk(languageSequence, personal, visitor, nullptr);
-}
-
-void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor)
-{
-    RowWalk rows { visitor, {} };
-    walk(languageSequence, personal, {}, &rows);
 }
 
 } // namespace fw

@@ -10,15 +10,12 @@
 //    whole rule of its step: it records the selected item, removes what the rules exclude from the selection
 //    sets, closes its group and opens the next one. A step whose requirement is already met is passed over
 //    by calling the next step's handler directly with nothing selected, exactly as the page's buttons would.
-//  - WalkChoices runs the handlers over every choice a pupil can make, copying the state at each branch; the
-//    tests use it. WalkChoiceRows takes the same roads for the record alone: the state before the last step
-//    is computed once and each complete choice derived from it; faecherwahl-kombinationen uses it.
+//  - The walk (ChoiceWalk.h) runs the handlers over every choice a pupil can make.
 #include "base/PupilRecord.h"
 
 #include <QStringList>
 #include <array>
 #include <functional>
-#include <span>
 
 namespace fw {
 
@@ -53,6 +50,50 @@ struct CourseChoicePage {
     // number's edit. The walk of every choice for the record alone leaves them out.
     bool textsShown = true;
 };
+
+// The controls that the rules speak of, as indices into the page's arrays above. The radio groups, in the
+// numbers of the page's form (not in the order the road opens them):
+constexpr int FirstAdvancedGroup = 1; // the advanced subjects: groups 1 to 3, one per position
+constexpr int ThirdAdvancedGroup = 3;
+constexpr int ContinuedLanguageGroup = 4; // "Eine fortgeführte FS aus SI"
+constexpr int NaturalScienceGroup = 5; // "Eine Naturwissenschaft"
+constexpr int SecondSubjectGroup = 6; // "2. FS / 2. NW / Inf"
+constexpr int ArtsGroup = 7; // the arts subject among the seven basic subjects
+constexpr int AdditionalSubjectGroup = 8; // the additional voluntary subject, the last step
+constexpr int ReligionGroup = 9; // "Religion oder Ethik"
+constexpr int ArtsInYearTwelveGroup = 10; // an arts subject in year 12 only
+constexpr int GroupCount = 10;
+constexpr int AdvancedGroup(int position)
+{
+    return FirstAdvancedGroup + position - 1;
+}
+// The buttons: "eine Seite vor"; the "OK?" of each group is CourseChoice::ConfirmButton(group).
+constexpr int NextPageButton = 2;
+// The labels.
+constexpr int AdvancedLabel(int position) // "1. Leistungskurs" ... over the advanced subjects' groups
+{
+    return position;
+}
+constexpr int AdvancedListLabel = 4; // "Deine LK"
+constexpr int BasicListLabel = 5; // "Deine GK"
+constexpr int AdditionalListLabel = 8; // "zus. freiwilliges Fach"
+constexpr int WeeklyHoursLabel = 10; // "Wochenstundenzahl:"
+constexpr int WrittenExamsLabel = 12;
+constexpr int FirstOralExamLabel = 13; // labels 13 to 19: the heading, the two profiles, the four lists
+constexpr int MathsScienceProfileLabel = 14;
+constexpr int LanguageProfileLabel = 15;
+constexpr int OralExamNw4Label = 16;
+constexpr int OralExamNw5Label = 17;
+constexpr int OralExamSp4Label = 18;
+constexpr int OralExamSp5Label = 19;
+constexpr int LastLabel = 19;
+
+// The choice is complete: the page offers "eine Seite vor" then and only then. A road that ends without
+// it is stuck.
+inline bool isComplete(const CourseChoicePage& page)
+{
+    return page.ButtonVisible[NextPageButton];
+}
 
 class CourseChoice {
 public:
@@ -114,39 +155,6 @@ private:
 
 // The group that waits for the pupil's choice (visible and white), 0 when none does.
 int OpenGroup(const CourseChoicePage& page);
-
-// The road taken so far through the page: for each answered group its number and the text of the item picked.
-struct ChoicePath {
-    static constexpr int MaxSteps = 10;
-    std::array<int, MaxSteps> group {};
-    std::array<QString, MaxSteps> item;
-    int length = 0;
-    std::span<const QString> items() const { return { item.data(), std::size_t(length) }; }
-};
-
-struct ChoiceWalkVisitor {
-    // Optional: a group has been opened; called before its items are tried. Returning false leaves the
-    // group's items untried.
-    std::function<bool(const PupilRecord&, const CourseChoicePage&, const ChoicePath&, int group)> onOffer;
-    // No group is open any more: the choice is complete (or stuck, which the caller can tell by Button2).
-    std::function<void(const PupilRecord&, const CourseChoicePage&, const ChoicePath&)> onComplete;
-};
-
-// Activates a fresh page for the given language sequence and personal data and tries every item of every
-// group that opens, depth first, items in order.
-void WalkChoices(int languageSequence, const PersonalData& personal, const ChoiceWalkVisitor& visitor);
-
-// The complete choices of WalkChoices, in the same order, for callers that need the record only.
-struct ChoiceRowVisitor {
-    // Optional: the last group (the additional subject) has been opened; its rows follow, each this record
-    // with the record's part of the last step applied, and path one step longer.
-    std::function<void(const PupilRecord&, const ChoicePath&)> onParent;
-    // A complete choice (or a stuck one, as WalkChoices reports it). The record is what the last step leaves,
-    // except that the joined oral-exam texts (OralExamNw4 ... OralExamSp5) are not made: OralExamText gives
-    // them from the sets. The record lives only for the call.
-    std::function<void(const PupilRecord&, const ChoicePath&)> onRow;
-};
-void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor);
 
 // The names of the basic subjects at the given positions, joined by "; ", or NoOralExamSubject for none:
 // the text of an oral-exam list.

@@ -3,6 +3,7 @@
 #include "base/Pages.h"
 #include "output/Unit7.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
 #include "platform/RadioGroup.h"
 #include "ui_Unit5.h"
 
@@ -29,13 +30,13 @@ TForm5::TForm5(QWidget* parent)
     , m_choice(fw::Pupil, m_page)
 {
     m_ui->setupUi(this);
-    for (int g = 1; g <= 10; ++g) {
+    for (int g = 1; g <= fw::GroupCount; ++g) {
         m_groups[std::size_t(g)] = findChild<fw::RadioGroup*>(QStringLiteral("RadioGroup%1").arg(g));
         m_buttons[std::size_t(fw::CourseChoice::ConfirmButton(g))]
             = findChild<QPushButton*>(QStringLiteral("Button%1").arg(fw::CourseChoice::ConfirmButton(g)));
     }
-    m_buttons[2] = m_ui->Button2;
-    for (int l = 1; l <= 19; ++l)
+    m_buttons[fw::NextPageButton] = m_ui->Button2;
+    for (int l = 1; l <= fw::LastLabel; ++l)
         m_labels[std::size_t(l)] = findChild<QLabel*>(QStringLiteral("Label%1").arg(l));
     fw::platform::applyDesign(this);
     m_ui->ListBox1->setAccessibleName(m_ui->Label4->text());
@@ -44,14 +45,14 @@ TForm5::TForm5(QWidget* parent)
     m_ui->ListBox3->setAccessibleName(m_ui->Label8->text());
     m_ui->Edit2->setAccessibleName(m_ui->Label10->text());
 
-    for (int g = 1; g <= 10; ++g) {
+    for (int g = 1; g <= fw::GroupCount; ++g) {
         fw::RadioGroup* group = m_groups[std::size_t(g)];
         QPushButton* ok = m_buttons[std::size_t(fw::CourseChoice::ConfirmButton(g))];
         group->setConfirmButton(ok);
-        connect(group, &fw::RadioGroup::clicked, this, [this, g] { RadioGroupClick(g); });
-        connect(ok, &QPushButton::clicked, this, [this, g] { ConfirmClick(g); });
+        fw::platform::connectHandler(group, &fw::RadioGroup::clicked, this, [this, g] { RadioGroupClick(g); });
+        fw::platform::connectHandler(ok, &QPushButton::clicked, this, [this, g] { ConfirmClick(g); });
     }
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+    fw::platform::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
     // The summary is prepared when the choice is complete, before the weekly hours are counted.
     m_choice.prepareSummary = [] { Form7->BereiteMemo(); };
     FormCreate();
@@ -89,7 +90,7 @@ void TForm5::Button2Click()
 
 void TForm5::showModel()
 {
-    for (int g = 1; g <= 10; ++g) {
+    for (int g = 1; g <= fw::GroupCount; ++g) {
         const fw::ChoiceGroup& state = m_page.RadioGroup[std::size_t(g)];
         fw::RadioGroup* group = m_groups[std::size_t(g)];
         group->setTitle(state.caption);
@@ -101,9 +102,9 @@ void TForm5::showModel()
         group->setWhite(state.white);
         group->setVisible(state.visible);
     }
-    for (int b = 2; b <= 12; ++b)
+    for (int b = fw::NextPageButton; b <= fw::CourseChoice::ConfirmButton(fw::GroupCount); ++b)
         m_buttons[std::size_t(b)]->setVisible(m_page.ButtonVisible[std::size_t(b)]);
-    for (int l = 1; l <= 19; ++l) {
+    for (int l = 1; l <= fw::LastLabel; ++l) {
         if (QLabel* label = m_labels[std::size_t(l)]) {
             label->setText(m_page.LabelCaption[std::size_t(l)]);
             label->setAccessibleName(m_page.LabelCaption[std::size_t(l)]);
@@ -127,7 +128,7 @@ void TForm5::showModel()
         QWidget* focus = focusWidget();
         if (!focus || !focus->isVisible() || focus->parentWidget() != group)
             group->focusItems();
-    } else if (m_page.ButtonVisible[2]) {
+    } else if (fw::isComplete(m_page)) {
         m_ui->Button2->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -1,5 +1,6 @@
 #include "evaluation/collection.h"
 
+#include "base/SchoolCareer.h"
 #include "choice/catalogue.h"
 #include "output/record.h"
 
@@ -14,16 +15,12 @@ namespace fw::evaluation {
 
 QString classText(int currentClass)
 {
-    if (currentClass < 1 || currentClass > int(ClassTexts.size()))
-        return {};
-    return QString::fromLatin1(ClassTexts[std::size_t(currentClass - 1)]);
+    return careerText(Classes, currentClass, &ClassRow::record);
 }
 
 QString languageSequenceText(int languageSequence)
 {
-    if (languageSequence < 1 || languageSequence > int(LanguageSequenceTexts.size()))
-        return {};
-    return QString::fromLatin1(LanguageSequenceTexts[std::size_t(languageSequence - 1)]).trimmed();
+    return careerText(LanguageSequences, languageSequence, &LanguageSequenceRow::record).trimmed();
 }
 
 namespace {
@@ -104,7 +101,7 @@ namespace {
     {
         static const QStringList names = [] {
             QStringList all;
-            for (int sequence = 1; sequence <= int(LanguageSequenceTexts.size()); ++sequence) {
+            for (int sequence = 1; sequence <= int(LanguageSequenceCount); ++sequence) {
                 for (int confession = 0; confession < int(ConfessionCodes.size()); ++confession) {
                     PupilRecord record;
                     record.LanguageSequence = sequence;

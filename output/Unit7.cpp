@@ -1,11 +1,13 @@
 #include "output/Unit7.h"
 
 #include "base/Pages.h"
+#include "output/PrintJob.h"
 #include "output/SaveDataRecord.h"
 #include "output/sheet.h"
 #include "output/summary.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"
 #include "ui_Unit7.h"
@@ -26,8 +28,8 @@ TForm7::TForm7(QWidget* parent)
     m_ui->Memo1->setPlainText(fw::summaryTemplate().join(QLatin1Char('\n')));
     m_ui->Label1->setBuddy(m_ui->Memo1);
     m_ui->Memo1->setAccessibleName(m_ui->Label1->text());
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm7::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm7::Button3Click);
+    fw::platform::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &TForm7::Button2Click);
+    fw::platform::connectHandler(m_ui->Button3, &QPushButton::clicked, this, &TForm7::Button3Click);
 }
 
 TForm7::~TForm7() = default;
@@ -57,6 +59,8 @@ void TForm7::FormActivate()
 void TForm7::Button2Click()
 {
     const fw::RunSettings settings = fw::runSettings();
+    // The personal data once for the whole click: the record and the sheets show the same values.
+    const fw::PersonalData personal = fw::personalData();
     const int sheets = fw::sheetCount(settings.print);
     m_ui->Button2->setVisible(false);
     m_ui->Button3->setFocus(Qt::OtherFocusReason);
@@ -70,15 +74,14 @@ void TForm7::Button2Click()
         };
         // A write error after the file was opened throws; it reaches the general error report, and
         // nothing is printed for a record that is not in the file.
-        if (fw::SaveDataRecord(fw::Pupil, fw::personalData(), settings, host) != fw::SaveOutcome::Saved)
+        if (fw::SaveDataRecord(fw::Pupil, personal, settings, host) != fw::SaveOutcome::Saved)
             return;
     }
     if (sheets == 0) // printing set to "nein"
         return;
     // A printer error ends the print at the failing sheet and reaches the general error report; the
     // record saved above stays in the file.
-    fw::platform::printSheets(
-        fw::platform::printBackend(), sheets, fw::Pupil, fw::personalData(), fw::platform::platformSheetClock());
+    fw::printSheets(fw::platform::printBackend(), sheets, fw::Pupil, personal, fw::platformSheetClock());
     m_ui->Button3->setVisible(true);
 }
 

@@ -210,11 +210,11 @@ QByteArray additionalSubjectCode(const QString& name, int languageSequence)
 
 namespace {
     // A coded field of the school career: the code's text padded, or nothing for a code outside the table.
-    template <std::size_t N> QByteArray codedField(int code, const std::array<const char*, N>& texts, int width)
+    template <typename Row, std::size_t N>
+    QByteArray codedField(int code, const std::array<Row, N>& table, const char* Row::*field, int width)
     {
-        if (code < 1 || code > int(N))
-            return {};
-        return PadField(QByteArray(texts[std::size_t(code - 1)]), width);
+        const Row* row = careerRow(table, code);
+        return row ? PadField(QByteArray(row->*field), width) : QByteArray();
     }
 } // namespace
 
@@ -271,11 +271,11 @@ QByteArray recordLine(const PupilRecord& record, const PersonalData& personal, c
         : "#?";
     line += PadField(row(10), ParentWidth);
 
-    line += codedField(record.SchoolInClass10, SchoolTypeTexts, CareerFieldWidths[0]);
-    line += codedField(record.SchoolInClass10, SchoolTexts, CareerFieldWidths[1]);
-    line += codedField(record.RepeatedYear, RepeatedYearTexts, CareerFieldWidths[2]);
-    line += codedField(record.CurrentClass, ClassTexts, CareerFieldWidths[3]);
-    line += codedField(record.LanguageSequence, LanguageSequenceTexts, CareerFieldWidths[4]);
+    line += codedField(record.SchoolInClass10, Schools, &SchoolRow::recordType, CareerFieldWidths[0]);
+    line += codedField(record.SchoolInClass10, Schools, &SchoolRow::record, CareerFieldWidths[1]);
+    line += codedField(record.RepeatedYear, RepeatedYears, &RepeatedYearRow::record, CareerFieldWidths[2]);
+    line += codedField(record.CurrentClass, Classes, &ClassRow::record, CareerFieldWidths[3]);
+    line += codedField(record.LanguageSequence, LanguageSequences, &LanguageSequenceRow::record, CareerFieldWidths[4]);
     line += choicePart(record);
     return line;
 }

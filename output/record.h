@@ -3,6 +3,7 @@
 // personal data at fixed byte columns and the rest at the "#" marks. Everything here works on bytes in
 // Windows-1252, so a field's width in the file is its width in characters as the readers count them.
 #include "base/PupilRecord.h"
+#include "base/SchoolCareer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,13 +28,8 @@ QString controlsAsBlanks(QString text);
 // leaves undefined read as U+FFFD.
 QString fromWindows1252(QByteArrayView bytes);
 
-// The texts of the coded school-career fields, by code 1, 2, ...; a code outside its table writes nothing.
-inline constexpr std::array<const char*, 5> SchoolTypeTexts { "G", "R", "G", "R", "R" };
-inline constexpr std::array<const char*, 5> SchoolTexts { "TBG", "RSK", "Gymnasium", "Realschule", "Reg.schule" };
-inline constexpr std::array<const char*, 3> RepeatedYearTexts { " ", "Z", "E" };
-inline constexpr std::array<const char*, 5> ClassTexts { "10a", "10b", "10c", "10d", "??" };
-inline constexpr std::array<const char*, 6> LanguageSequenceTexts { "F, E, X, X ", "F, E, L, X ", "L, E, X, X ",
-    "L, E, F, X ", "E, F, X, X ", "E, X, X, X " };
+// The coded school-career fields write the record codes of base/SchoolCareer.h; a code outside its table
+// writes nothing.
 // Widths of the padded fields: the nine personal items before the confession, then the parent, then the
 // coded school-career fields in the order above.
 inline constexpr std::array<int, 9> PersonalItemWidths { 20, 20, 10, 16, 6, 15, 29, 10, 15 };

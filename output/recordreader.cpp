@@ -1,6 +1,6 @@
 #include "output/recordreader.h"
 
-#include "choice/CourseChoice.h"
+#include "choice/ChoiceWalk.h"
 #include "output/record.h"
 
 #include <QHash>
@@ -64,10 +64,11 @@ namespace {
 
     // The code of a coded field at the start of rest: the 1-based index of the text whose padded field
     // stands there, followed by the next element's "#" or the end; 0 when none does.
-    template <std::size_t N> int codedField(QByteArrayView rest, const std::array<const char*, N>& texts, int width)
+    template <typename Row, std::size_t N>
+    int codedField(QByteArrayView rest, const std::array<Row, N>& table, const char* Row::*text, int width)
     {
         for (std::size_t i = 0; i < N; ++i) {
-            const QByteArray field = PadField(QByteArray(texts[i]), width);
+            const QByteArray field = PadField(QByteArray(table[i].*text), width);
             if (rest.startsWith(field) && (rest.size() == field.size() || rest[field.size()] == '#'))
                 return int(i) + 1;
         }
@@ -141,26 +142,26 @@ LineReading readRecordLine(QByteArrayView line)
     if (!padded(ParentWidth, fields.rows[10]))
         return fail(personalCut);
 
-    const int schoolType = codedField(rest(), SchoolTypeTexts, CareerFieldWidths[0]);
+    const int schoolType = codedField(rest(), Schools, &SchoolRow::recordType, CareerFieldWidths[0]);
     if (schoolType != 0)
         pos += CareerFieldWidths[0] + 1;
-    fields.schoolInClass10 = codedField(rest(), SchoolTexts, CareerFieldWidths[1]);
+    fields.schoolInClass10 = codedField(rest(), Schools, &SchoolRow::record, CareerFieldWidths[1]);
     if (fields.schoolInClass10 != 0)
         pos += CareerFieldWidths[1] + 1;
     // The type is written from the same code as the school, so the two must agree.
     const bool typeFits = fields.schoolInClass10 == 0 ? schoolType == 0
                                                       : schoolType != 0
-            && QByteArrayView(SchoolTypeTexts[std::size_t(schoolType - 1)])
-                == QByteArrayView(SchoolTypeTexts[std::size_t(fields.schoolInClass10 - 1)]);
+            && QByteArrayView(careerRow(Schools, schoolType)->recordType)
+                == QByteArrayView(careerRow(Schools, fields.schoolInClass10)->recordType);
     if (!typeFits)
         return fail(QStringLiteral("Schulart und Schule in Klasse 10 passen nicht zueinander."));
-    fields.repeatedYear = codedField(rest(), RepeatedYearTexts, CareerFieldWidths[2]);
+    fields.repeatedYear = codedField(rest(), RepeatedYears, &RepeatedYearRow::record, CareerFieldWidths[2]);
     if (fields.repeatedYear != 0)
         pos += CareerFieldWidths[2] + 1;
-    fields.currentClass = codedField(rest(), ClassTexts, CareerFieldWidths[3]);
+    fields.currentClass = codedField(rest(), Classes, &ClassRow::record, CareerFieldWidths[3]);
     if (fields.currentClass != 0)
         pos += CareerFieldWidths[3] + 1;
-    fields.languageSequence = codedField(rest(), LanguageSequenceTexts, CareerFieldWidths[4]);
+    fields.languageSequence = codedField(rest(), LanguageSequences, &LanguageSequenceRow::record, CareerFieldWidths[4]);
     if (fields.languageSequence != 0)
         pos += CareerFieldWidths[4] + 1;
 
@@ -319,8 +320,8 @@ void ChoiceIndex::prepare(const WalkRequests& walks, const std::function<void()>
     std::vector<WalkRequests::const_iterator> missing;
     for (auto it = walks.begin(); it != walks.end(); ++it) {
         const auto [sequence, confession] = it->first;
-        if (sequence >= 1 && sequence <= int(LanguageSequenceTexts.size()) && confession >= 0
-            && confession < int(ConfessionCodes.size()) && !m_walks.count(walkKey(sequence, confession)))
+        if (careerRow(LanguageSequences, sequence) && confession >= 0 && confession < int(ConfessionCodes.size())
+            && !m_walks.count(walkKey(sequence, confession)))
             missing.push_back(it);
     }
     std::vector<std::unique_ptr<Walk>> built(missing.size());
@@ -375,7 +376,7 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
         };
     }
     visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage& page, const ChoicePath&) {
-        if (!page.ButtonVisible[2])
+        if (!isComplete(page))
             return; // stuck, not complete: no pupil can save such a choice
         if (w.choices.empty()) {
             w.table = r.SubjectTable;
@@ -424,7 +425,7 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
 ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex, QByteArrayView part)
 {
     const auto fail = [](const QString& reason) { return Result { std::nullopt, reason }; };
-    if (languageSequence < 1 || languageSequence > int(LanguageSequenceTexts.size()))
+    if (!careerRow(LanguageSequences, languageSequence))
         return fail(QStringLiteral("Die Sprachenfolge fehlt oder ist unbekannt."));
     if (confessionIndex < 0 || confessionIndex >= int(ConfessionCodes.size()))
         return fail(QStringLiteral("Die Konfession fehlt."));
@@ -471,7 +472,7 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
     // No choice writes this part: say which section is the first that no choice has.
     const QStringList advanced = codeNames(w.names, advancedCodes);
     const QString sequenceText
-        = QString::fromLatin1(LanguageSequenceTexts[std::size_t(languageSequence - 1)]).trimmed();
+        = careerText(LanguageSequences, languageSequence, &LanguageSequenceRow::record).trimmed();
     const auto combination = w.combinationByAdvanced.find(hashOf(advancedCodes));
     if (combination == w.combinationByAdvanced.end())
         return fail(QStringLiteral("Die Leistungsfächer %1 sind mit der Sprachenfolge %2 und der Konfession „%3“ "

@@ -1,41 +1,11 @@
 #include "output/sheet.h"
 
+#include "base/SchoolCareer.h"
 #include "output/record.h"
 
 namespace fw {
 
 namespace {
-
-    // The school career codes are the selected item plus 1; the school-career page lets the pupil go on
-    // only with all four inside their tables, so a code outside prints as nothing.
-    QString pick(int code, std::initializer_list<const char*> texts)
-    {
-        if (code < 1 || code > int(texts.size()))
-            return {};
-        return QString::fromUtf8(texts.begin()[code - 1]);
-    }
-
-    QString schoolText(int code)
-    {
-        return pick(code, { "TBG", "RSK", "Gymnasium", "Realschule", "Reg.schule" });
-    }
-
-    QString classText(int code)
-    {
-        return pick(code, { "Klasse 10a", "Klasse 10b", "Klasse 10c", "Klasse 10d", "Klasse ??" });
-    }
-
-    QString repeatText(int code)
-    {
-        return pick(code, { "weder Klasse 10 noch 11!", "Klasse 10", "Klasse 11" });
-    }
-
-    QString languageText(int code)
-    {
-        return pick(code,
-            { "Französisch, dann Englisch", "Französisch, Englisch, Latein", "Latein, dann Englisch",
-                "Latein, Englisch, Französisch", "Englisch, Französisch", "nur Englisch" });
-    }
 
     QString weeklyHoursLine(const PupilRecord& r)
     {
@@ -63,6 +33,8 @@ namespace {
         std::vector<DrawOp> m_ops;
     };
 
+    // The school career codes are the selected item plus 1; the school-career page lets the pupil go on
+    // only with all four inside their tables, so a code outside prints as nothing.
     void commonContent(SheetWriter& w, const PupilRecord& r, const PersonalData& p, const SheetClock& clock)
     {
         const auto& row = p.rows;
@@ -84,10 +56,13 @@ namespace {
         w.text(1000, -320, 50, QStringLiteral("Konfession: "));
         w.text(1500, -320, 50, r.ConfessionText);
         w.text(200, -370, 50,
-            QStringLiteral("Stammschule: ") + schoolText(r.SchoolInClass10) + QStringLiteral(" ")
-                + classText(r.CurrentClass));
-        w.text(200, -420, 50, QStringLiteral("Wiederholung: ") + repeatText(r.RepeatedYear));
-        w.text(200, -470, 50, QStringLiteral("Sprachenfolge: ") + languageText(r.LanguageSequence));
+            QStringLiteral("Stammschule: ") + careerText(Schools, r.SchoolInClass10, &SchoolRow::sheet)
+                + QStringLiteral(" ") + careerText(Classes, r.CurrentClass, &ClassRow::sheet));
+        w.text(200, -420, 50,
+            QStringLiteral("Wiederholung: ") + careerText(RepeatedYears, r.RepeatedYear, &RepeatedYearRow::sheet));
+        w.text(200, -470, 50,
+            QStringLiteral("Sprachenfolge: ")
+                + careerText(LanguageSequences, r.LanguageSequence, &LanguageSequenceRow::sheet));
 
         w.text(200, -600, 80, QStringLiteral("Fächerwahl für die MSS am TBG"));
         w.text(200, -740, 60, QStringLiteral("Leistungsfächer:    "));
@@ -161,11 +136,6 @@ int sheetCount(int printSetting)
     default:
         return 0;
     }
-}
-
-QString sheetJobTitle(int sheet, int count)
-{
-    return QStringLiteral("Fächerwahl Blatt %1 von %2").arg(sheet).arg(count);
 }
 
 std::vector<DrawOp> sheetOps(

@@ -1,17 +1,12 @@
 #include "output/summary.h"
 
+#include "base/SchoolCareer.h"
+
 namespace fw {
 
 namespace {
     const QString YearTwelveLabel = QStringLiteral("in Jahrgangsstufe 12....");
     const QString AdditionalLabel = QStringLiteral("freiwill. Grundfach.....");
-
-    QString fromTable(int code, std::initializer_list<const char*> texts)
-    {
-        if (code < 1 || code > int(texts.size()))
-            return {};
-        return QString::fromUtf8(texts.begin()[code - 1]);
-    }
 
     // A value is shown as typed, except that a line break in it would split its summary line in two and
     // shift every later line; the text box must keep one logical line per label.
@@ -69,17 +64,17 @@ QStringList summaryTemplate()
 
 QString summarySchoolText(int schoolInClass10)
 {
-    return fromTable(schoolInClass10, { "TBG", "RSK", "anderes Gymnasium", "andere Realschule", "Reg.schule" });
+    return careerText(Schools, schoolInClass10, &SchoolRow::summary);
 }
 
 QString summaryClassText(int currentClass)
 {
-    return fromTable(currentClass, { "10a", "10b", "10c", "10d", "??" });
+    return careerText(Classes, currentClass, &ClassRow::record);
 }
 
 QString summaryLanguageSequenceText(int languageSequence)
 {
-    return fromTable(languageSequence, { "F, E ", "F, E, L ", "L, E ", "L, E, F ", "E, F ", "E " });
+    return careerText(LanguageSequences, languageSequence, &LanguageSequenceRow::summary);
 }
 
 QStringList BereiteMemo(const QStringList& memoLines, const PupilRecord& record, const PersonalData& personal)

@@ -3,6 +3,7 @@
 #include "base/Pages.h"
 #include "pages/Unit4.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
 #include "ui_Unit2.h"
 
 Tform2::Tform2(QWidget* parent)
@@ -12,10 +13,11 @@ Tform2::Tform2(QWidget* parent)
     m_ui->setupUi(this);
     fw::platform::applyDesign(this);
     m_ui->ValueListEditor1->setAccessibleName(QStringLiteral("Angaben zur Person"));
-    connect(m_ui->RadioGroup2, &fw::RadioGroup::clicked, this, &Tform2::RadioGroup2Click);
-    connect(m_ui->RadioGroup1, &fw::RadioGroup::clicked, this, &Tform2::RadioGroup1Click);
-    connect(m_ui->ValueListEditor1, &fw::ValueListEditor::keyPressed, this, &Tform2::ValueListEditor1KeyPress);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &Tform2::Button2Click);
+    fw::platform::connectHandler(m_ui->RadioGroup2, &fw::RadioGroup::clicked, this, &Tform2::RadioGroup2Click);
+    fw::platform::connectHandler(m_ui->RadioGroup1, &fw::RadioGroup::clicked, this, &Tform2::RadioGroup1Click);
+    fw::platform::connectHandler(
+        m_ui->ValueListEditor1, &fw::ValueListEditor::keyPressed, this, &Tform2::ValueListEditor1KeyPress);
+    fw::platform::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &Tform2::Button2Click);
     FormCreate();
 }
 
@@ -65,4 +67,9 @@ fw::PersonalData Tform2::personalData() const
     data.confessionIndex = m_ui->RadioGroup1->itemIndex();
     data.sexIndex = m_ui->RadioGroup2->itemIndex();
     return data;
+}
+
+fw::PersonalData fw::personalData()
+{
+    return form2->personalData();
 }

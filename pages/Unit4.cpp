@@ -1,43 +1,14 @@
 #include "pages/Unit4.h"
 
 #include "base/Pages.h"
+#include "base/SchoolCareer.h"
 #include "choice/Unit5.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
 #include "platform/Platform.h"
 #include "ui_Unit4.h"
 
 namespace {
-
-const QStringList kSchools = {
-    QStringLiteral("Talbrunn-Gymnasium"),
-    QStringLiteral("Realschule plus Kelm"),
-    QStringLiteral("ein anderes Gymnasium"),
-    QStringLiteral("eine andere Realschule (plus) "),
-    QStringLiteral("eine regionale Schule"),
-};
-
-const QStringList kRepeatedYears = {
-    QStringLiteral("weder die 10-te noch die 11-te Klasse"),
-    QStringLiteral("die 10-te Klasse"),
-    QStringLiteral("die Jahrgangsstufe 11"),
-};
-
-const QStringList kClasses = {
-    QStringLiteral("Klasse 10a"),
-    QStringLiteral("Klasse 10b"),
-    QStringLiteral("Klasse 10c"),
-    QStringLiteral("Klasse 10d"),
-    QStringLiteral("keine"),
-};
-
-const QStringList kLanguageSequences = {
-    QStringLiteral("1. Fs: Französisch ; 2. Fs: Englisch; keine 3. Fremdsprache bis Ende 10"),
-    QStringLiteral("1. Fs: Französisch ; 2. Fs: Englisch; 9. bis Ende 10. Klasse Latein"),
-    QStringLiteral("1. Fs: Latein; 2. Fs: Englisch; keine 3. Fremdsprache bis Ende 10"),
-    QStringLiteral("1. Fs: Latein; 2. Fs: Englisch; 9. bis Ende 10. Klasse Französisch"),
-    QStringLiteral("1. Fs: Englisch; 2. Fs: Französisch; keine 3. Fremdsprache bis Ende 10"),
-    QStringLiteral("Nur eine Fremdsprache (Englisch) von 5 bis 10"),
-};
 
 const QStringList kParagraph9 = {
     QStringLiteral("§ 9 Landesverordnung der gymnasialen Oberstufe"),
@@ -96,15 +67,15 @@ TForm4::TForm4(QWidget* parent)
     m_ui->RadioGroup2->setConfirmButton(m_ui->Button2);
     m_ui->RadioGroup4->setConfirmButton(m_ui->Button6);
     m_ui->RadioGroup3->setConfirmButton(m_ui->Button3);
-    connect(m_ui->RadioGroup1, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup1Click);
-    connect(m_ui->RadioGroup2, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup2Click);
-    connect(m_ui->RadioGroup4, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup4Click);
-    connect(m_ui->RadioGroup3, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup3Click);
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
-    connect(m_ui->Button6, &QPushButton::clicked, this, &TForm4::Button6Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(m_ui->Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
+    fw::platform::connectHandler(m_ui->RadioGroup1, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup1Click);
+    fw::platform::connectHandler(m_ui->RadioGroup2, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup2Click);
+    fw::platform::connectHandler(m_ui->RadioGroup4, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup4Click);
+    fw::platform::connectHandler(m_ui->RadioGroup3, &fw::RadioGroup::clicked, this, &TForm4::RadioGroup3Click);
+    fw::platform::connectHandler(m_ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    fw::platform::connectHandler(m_ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
+    fw::platform::connectHandler(m_ui->Button6, &QPushButton::clicked, this, &TForm4::Button6Click);
+    fw::platform::connectHandler(m_ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
+    fw::platform::connectHandler(m_ui->Button5, &QPushButton::clicked, this, &TForm4::Button5Click);
 }
 
 TForm4::~TForm4() = default;
@@ -121,10 +92,10 @@ void TForm4::FormCreate()
     m_ui->RadioGroup3->setVisible(false);
     m_ui->RadioGroup4->setVisible(false);
     // Filled anew, with no item selected.
-    m_ui->RadioGroup1->setItems(kSchools);
-    m_ui->RadioGroup3->setItems(kLanguageSequences);
-    m_ui->RadioGroup2->setItems(kRepeatedYears);
-    m_ui->RadioGroup4->setItems(kClasses);
+    m_ui->RadioGroup1->setItems(fw::careerTexts(fw::Schools, &fw::SchoolRow::item));
+    m_ui->RadioGroup3->setItems(fw::careerTexts(fw::LanguageSequences, &fw::LanguageSequenceRow::item));
+    m_ui->RadioGroup2->setItems(fw::careerTexts(fw::RepeatedYears, &fw::RepeatedYearRow::item));
+    m_ui->RadioGroup4->setItems(fw::careerTexts(fw::Classes, &fw::ClassRow::item));
     applyScreenScaling();
     m_ui->RadioGroup1->focusItems();
 }

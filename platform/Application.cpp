@@ -1,10 +1,10 @@
 #include "platform/Application.h"
 
+#include "platform/Handler.h"
 #include "platform/Platform.h"
 
 #include <QFont>
 #include <csignal>
-#include <exception>
 
 namespace fw {
 
@@ -27,12 +27,11 @@ Application::Application(int& argc, char** argv)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    // The last net, for the handlers of events; the handlers of signals catch their own (platform/Handler.h).
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        platform::reportError(QString::fromUtf8(error.what()));
     } catch (...) {
-        platform::reportError(QStringLiteral("Unbekannter Fehler"));
+        platform::reportCurrentException();
     }
     return false;
 }

@@ -3,8 +3,9 @@
 
 namespace fw {
 
-// The application object. A handler that throws is caught here, in one place: the error's message goes
-// to the general error report and the program goes on.
+// The application object. The handlers of signals catch their own errors (platform/Handler.h); an error
+// that leaves the handler of an event is caught here, as the last net: its message goes to the general
+// error report and the program goes on.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace fw::platform {
 
@@ -9,6 +10,7 @@ namespace {
     std::mutex g_mutex;
     std::optional<QDateTime> g_fixedMoment;
     SleepReplacement g_sleepReplacement;
+    QByteArray g_timeLocaleName = DefaultTimeLocale;
 } // namespace
 
 ClockText clockNow()
@@ -22,10 +24,17 @@ ClockText clockNow()
     return { shortDateText(moment), longTimeText(moment) };
 }
 
-void setFixedClock(std::optional<QDateTime> moment)
+std::optional<QDateTime> detail::exchangeFixedClock(std::optional<QDateTime> moment)
 {
     std::lock_guard lock(g_mutex);
-    g_fixedMoment = std::move(moment);
+    return std::exchange(g_fixedMoment, std::move(moment));
+}
+
+QByteArray detail::exchangeTimeLocaleName(QByteArray name)
+{
+    useTimeLocale(name);
+    std::lock_guard lock(g_mutex);
+    return std::exchange(g_timeLocaleName, std::move(name));
 }
 
 void sleepFor(std::chrono::milliseconds duration)
@@ -38,9 +47,9 @@ void sleepFor(std::chrono::milliseconds duration)
     std::this_thread::sleep_for(duration);
 }
 
-void setSleepReplacement(SleepReplacement replacement)
+SleepReplacement detail::exchangeSleepReplacement(SleepReplacement replacement)
 {
-    g_sleepReplacement = std::move(replacement);
+    return std::exchange(g_sleepReplacement, std::move(replacement));
 }
 
 } // namespace fw::platform

@@ -31,12 +31,10 @@ ClockText clockNow();
 QString shortDateText(const QDateTime& moment);
 QString longTimeText(const QDateTime& moment);
 
-// Fixes the clock to one local moment; std::nullopt goes back to the system clock.
-void setFixedClock(std::optional<QDateTime> moment);
-
-// The locale whose LC_TIME formats are used (default "de_DE.UTF-8"). When that locale is not installed,
-// the German formats "%d.%m.%Y" and "%H:%M:%S" are used, so that the data file keeps one date format.
-void setTimeLocaleName(const QByteArray& name);
+// The locale whose LC_TIME formats are used is "de_DE.UTF-8" unless replaced. When that locale is not
+// installed, the German formats "%d.%m.%Y" and "%H:%M:%S" are used, so that the data file keeps one date
+// format.
+constexpr const char* DefaultTimeLocale = "de_DE.UTF-8";
 // Whether the system has the regional formats of that locale name.
 bool timeLocaleInstalled(const QByteArray& name);
 
@@ -46,6 +44,15 @@ constexpr std::chrono::milliseconds RetryPause { 100 };
 // Sleeps for the given time on the calling thread, or calls the replacement when one is set.
 void sleepFor(std::chrono::milliseconds duration);
 using SleepReplacement = std::function<void(std::chrono::milliseconds)>;
-void setSleepReplacement(SleepReplacement replacement); // empty: the real sleep
+
+namespace detail {
+    // The replacements, for Overrides (platform/Overrides.h) alone: each puts its argument in place and
+    // gives back what was there.
+    std::optional<QDateTime> exchangeFixedClock(std::optional<QDateTime> moment); // nullopt: the system clock
+    QByteArray exchangeTimeLocaleName(QByteArray name);
+    SleepReplacement exchangeSleepReplacement(SleepReplacement replacement); // empty: the real sleep
+    // Per system (Clock_posix.cpp, Clock_win.cpp): the formats of that locale from now on.
+    void useTimeLocale(const QByteArray& name);
+} // namespace detail
 
 } // namespace fw::platform

@@ -66,7 +66,7 @@ QString longTimeText(const QDateTime& moment)
     return format(moment, T_FMT, "%H:%M:%S");
 }
 
-void setTimeLocaleName(const QByteArray& name)
+void detail::useTimeLocale(const QByteArray& name)
 {
     std::lock_guard lock(g_mutex);
     if (g_locale)

@@ -70,7 +70,7 @@ QString longTimeText(const QDateTime& moment)
     return formatted(moment, false);
 }
 
-void setTimeLocaleName(const QByteArray& name)
+void detail::useTimeLocale(const QByteArray& name)
 {
     std::lock_guard lock(g_mutex);
     g_localeName = windowsLocaleName(name);

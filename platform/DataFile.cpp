@@ -78,18 +78,15 @@ QString detail::failedWriteMessage(
     return message + QStringLiteral(" Ein Teil der Zeile ist schon geschrieben worden.");
 }
 
-void setDriveMapping(QChar letter, const QString& folder)
+QString detail::exchangeDriveMapping(QChar letter, const QString& folder)
 {
     letter = letter.toUpper();
+    QString previous = g_driveMappings.value(letter);
     if (folder.isEmpty())
         g_driveMappings.remove(letter);
     else
         g_driveMappings.insert(letter, folder);
-}
-
-void clearDriveMappings()
-{
-    g_driveMappings.clear();
+    return previous;
 }
 
 DataFile::DataFile(const QString& drivePath)

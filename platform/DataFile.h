@@ -28,9 +28,11 @@ namespace fw::platform {
 using SystemHandle = std::intptr_t;
 constexpr SystemHandle NoHandle = -1;
 
-// Maps a drive letter (either case) to a folder; an empty folder goes back to the default of that letter.
-void setDriveMapping(QChar letter, const QString& folder);
-void clearDriveMappings();
+namespace detail {
+    // For Overrides (platform/Overrides.h) alone: maps a drive letter (either case) to a folder, an empty
+    // folder going back to the default of that letter, and gives back the folder it had ("" for none).
+    QString exchangeDriveMapping(QChar letter, const QString& folder);
+} // namespace detail
 
 // The local path of a path with a drive letter ("H:\daten.agn" -> "/home/pupil/daten.agn"); backslashes
 // become slashes. Empty when the letter has no folder (an unknown drive). A path without a drive letter

@@ -1,5 +1,7 @@
 #include "platform/Platform.h"
 
+#include "platform/Handler.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -7,6 +9,8 @@
 #include <QTableView>
 #include <QWidget>
 #include <cstdlib>
+#include <exception>
+#include <utility>
 
 namespace fw::platform {
 
@@ -37,26 +41,25 @@ QSize screenSize()
     return { 1024, 768 };
 }
 
-void setScreenSizeOverride(QSize size)
+QSize detail::exchangeScreenSize(QSize size)
 {
-    g_screenOverride = size;
+    return std::exchange(g_screenOverride, size);
 }
-
-void setMessageHook(MessageHook hook)
+MessageHook detail::exchangeMessageHook(MessageHook hook)
 {
-    g_messageHook = std::move(hook);
+    return std::exchange(g_messageHook, std::move(hook));
 }
-void setErrorReportHook(MessageHook hook)
+MessageHook detail::exchangeErrorReportHook(MessageHook hook)
 {
-    g_errorHook = std::move(hook);
+    return std::exchange(g_errorHook, std::move(hook));
 }
-void setHaltHook(HaltHook hook)
+HaltHook detail::exchangeHaltHook(HaltHook hook)
 {
-    g_haltHook = std::move(hook);
+    return std::exchange(g_haltHook, std::move(hook));
 }
-void setEndProgramHook(std::function<void()> hook)
+std::function<void()> detail::exchangeEndProgramHook(std::function<void()> hook)
 {
-    g_endHook = std::move(hook);
+    return std::exchange(g_endHook, std::move(hook));
 }
 
 void endProgram()
@@ -92,9 +95,23 @@ void reportError(const QString& text)
 
 void halt()
 {
-    if (g_haltHook)
+    if (g_haltHook) {
         g_haltHook();
+        throw ProgramHalted {};
+    }
     std::exit(0);
+}
+
+void reportCurrentException()
+{
+    try {
+        throw;
+    } catch (const ProgramHalted&) {
+    } catch (const std::exception& error) {
+        reportError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        reportError(QStringLiteral("Unbekannter Fehler"));
+    }
 }
 
 QSize scaledOuterSize(QSize outer, QSize inner, QSize screen)

@@ -1,7 +1,8 @@
 #pragma once
 // Our own small layer in place of the GUI library's and the operating system's services: the screen,
 // message boxes, the general error report and ending the program. Every service can be replaced by
-// tests and by faecherwahl-run, so that nothing blocks on a modal box or ends the test process.
+// tests and by faecherwahl-run (platform/Overrides.h), so that nothing blocks on a modal box or ends the
+// test process.
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -12,23 +13,29 @@ namespace fw::platform {
 
 // The size of the screen the pages fit themselves to.
 QSize screenSize();
-void setScreenSizeOverride(QSize size); // an invalid size goes back to the real screen
 
 // A modal message box with a German text; returns when the user has closed it.
 void showMessage(const QString& text);
 // The general error report: shows an error's message and lets the program go on.
 void reportError(const QString& text);
-// Ends the program at once; does not return.
+// Ends the program at once; does not return. Where a replacement is set (tests), the replacement is
+// called and then ProgramHalted is thrown, which ends the running handler without an error report.
 [[noreturn]] void halt();
+struct ProgramHalted { };
 // Ends the program in the toolkit's normal way, after the running handler (closing the main window).
 void endProgram();
 
 using MessageHook = std::function<void(const QString&)>;
-using HaltHook = std::function<void()>; // must not return
-void setMessageHook(MessageHook hook); // empty: the real message box
-void setErrorReportHook(MessageHook hook); // empty: the real error box
-void setHaltHook(HaltHook hook); // empty: exit the process
-void setEndProgramHook(std::function<void()> hook); // empty: leave the event loop
+using HaltHook = std::function<void()>;
+
+namespace detail {
+    // The replacements, for Overrides alone: each puts its argument in place and gives back what was there.
+    QSize exchangeScreenSize(QSize size); // an invalid size: the real screen
+    MessageHook exchangeMessageHook(MessageHook hook); // empty: the real message box
+    MessageHook exchangeErrorReportHook(MessageHook hook); // empty: the real error box
+    HaltHook exchangeHaltHook(HaltHook hook); // empty: exit the process
+    std::function<void()> exchangeEndProgramHook(std::function<void()> hook); // empty: leave the event loop
+} // namespace detail
 
 // The screen-scaling rule's new outer size of a page laid out for 1024 x 768: the height first, then the
 // width, each as inner size x screen / reference (integer, truncated) plus the frame.

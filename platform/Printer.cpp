@@ -1,6 +1,5 @@
 #include "platform/Printer.h"
 
-#include "platform/Clock.h"
 #include "platform/PrintSystem.h"
 #include "platform/SheetFit.h"
 
@@ -9,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <utility>
 
 namespace fw::platform {
 
@@ -36,19 +36,6 @@ namespace {
         return font;
     }
 
-    // The sheets from `first` to `count` that a failure left unprinted, for the end of the error message.
-    QString notPrinted(int first, int count)
-    {
-        if (first == count)
-            return QStringLiteral("Blatt %1 wurde nicht gedruckt.").arg(first);
-        QStringList sheets;
-        for (int sheet = first; sheet < count; ++sheet)
-            sheets << QString::number(sheet);
-        return QStringLiteral("Blatt %1 und %2 wurden nicht gedruckt.")
-            .arg(sheets.join(QStringLiteral(", ")))
-            .arg(count);
-    }
-
 } // namespace
 
 PainterPrintBackend::~PainterPrintBackend()
@@ -70,7 +57,7 @@ void PainterPrintBackend::beginJob(const QString& title)
         m_printer.reset();
         throw PrintError(QStringLiteral("Der Druckauftrag „%1“ konnte nicht begonnen werden.").arg(title));
     }
-    const qreal devicePerUnit = m_printer->logicalDpiY() / 254.0;
+    const qreal devicePerUnit = m_printer->logicalDpiY() / UnitsPerInch;
     m_painter.scale(devicePerUnit, devicePerUnit);
 }
 
@@ -78,7 +65,7 @@ void PainterPrintBackend::draw(const DrawOp& op)
 {
     if (!m_painter.isActive() || op.text.isEmpty())
         return;
-    const qreal devicePerUnit = m_printer->logicalDpiY() / 254.0;
+    const qreal devicePerUnit = m_printer->logicalDpiY() / UnitsPerInch;
     const FittedText fitted = fitToColumn(
         op, int(m_printer->width() / devicePerUnit), FontScale,
         [&](int height) { return sheetFont(height, op.boldItalic, m_printer.get()); }, m_printer.get());
@@ -182,30 +169,9 @@ PrintBackend& printBackend()
     return g_backendOverride ? *g_backendOverride : system;
 }
 
-void setPrintBackendOverride(PrintBackend* backend)
+PrintBackend* detail::exchangePrintBackend(PrintBackend* backend)
 {
-    g_backendOverride = backend;
-}
-
-SheetClock platformSheetClock()
-{
-    return { [] { return clockNow().date; }, [] { return clockNow().time; } };
-}
-
-void printSheets(
-    PrintBackend& backend, int count, const PupilRecord& record, const PersonalData& personal, const SheetClock& clock)
-{
-    for (int sheet = 1; sheet <= count; ++sheet) {
-        try {
-            backend.beginJob(sheetJobTitle(sheet, count));
-            for (const DrawOp& op : sheetOps(sheet, count, record, personal, clock))
-                backend.draw(op);
-            backend.endJob();
-        } catch (const PrintError& error) {
-            // The pupil has to hand in or sign exactly the sheets that are missing.
-            throw PrintError(error.message() + QLatin1Char(' ') + notPrinted(sheet, count));
-        }
-    }
+    return std::exchange(g_backendOverride, backend);
 }
 
 } // namespace fw::platform

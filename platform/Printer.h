@@ -1,7 +1,8 @@
 #pragma once
-// The printer surface: a sheet's draw operations (output/sheet.h) become one print job. The wizard prints
+// The printer surface: a sheet's draw operations (base/DrawOp.h) become one print job. The wizard prints
 // on the system's default printer; tests and faecherwahl-run put a PDF folder or a recorder in its place.
-#include "output/sheet.h"
+// Which sheets are printed, and under which titles, is the summary page's business (output/PrintJob.h).
+#include "base/DrawOp.h"
 #include "platform/UserError.h"
 
 #include <QPageLayout>
@@ -93,15 +94,11 @@ private:
 
 // The backend the wizard prints through: the override when one is set, else the system's default printer.
 PrintBackend& printBackend();
-void setPrintBackendOverride(PrintBackend* backend); // nullptr goes back to the system printer
 
-// The platform clock (platform/Clock.h, fixed where tests fix it) as a sheet's clock: two readings, the
-// date first and then the time.
-SheetClock platformSheetClock();
-
-// Prints `count` sheets, one job each, in their order. The clock is read while each sheet is drawn. A
-// PrintError ends the run at once: the sheets not yet begun are not printed.
-void printSheets(
-    PrintBackend& backend, int count, const PupilRecord& record, const PersonalData& personal, const SheetClock& clock);
+namespace detail {
+    // For Overrides (platform/Overrides.h) alone: the backend in place of the system printer (nullptr: the
+    // system printer); gives back the one that was in place.
+    PrintBackend* exchangePrintBackend(PrintBackend* backend);
+} // namespace detail
 
 } // namespace fw::platform

@@ -12,7 +12,7 @@ FittedText fitToColumn(const DrawOp& op, int printableWidth, qreal fontScale,
     FittedText fitted { laidOut, op.text, laidOutAscent };
     if (op.right == 0)
         return fitted;
-    const int right = op.right == ToPrintableEdge ? printableWidth : std::min(op.right, printableWidth);
+    const int right = columnEnd(op, printableWidth);
     const qreal room = qreal(right - ColumnGap - op.x) * fontScale;
     if (room <= 0 || QFontMetricsF(laidOut, device).horizontalAdvance(op.text) <= room)
         return fitted;

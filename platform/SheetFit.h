@@ -1,7 +1,7 @@
 #pragma once
 // Fitting a typed value into its column on a sheet: a value that is too wide is drawn smaller, down to a
 // legible size, and what still does not fit is cut with "…". Whatever fits is drawn exactly as laid out.
-#include "output/sheet.h"
+#include "base/DrawOp.h"
 
 #include <QFont>
 #include <QString>

@@ -4,6 +4,7 @@
 #include "pages/Unit2.h"
 #include "pages/Unit4.h"
 #include "platform/Controls.h"
+#include "platform/Overrides.h"
 #include "platform/Platform.h"
 #include "ui_Unit2.h"
 #include "ui_Unit4.h"
@@ -20,16 +21,12 @@ class PupilPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fw::platform::setScreenSizeOverride({ 1024, 768 });
-        fw::platform::setMessageHook([this](const QString& text) { messages << text; });
+        overrides.screenSize({ 1024, 768 });
+        overrides.messages([this](const QString& text) { messages << text; });
         fw::createPages();
     }
-    void TearDown() override
-    {
-        fw::destroyPages();
-        fw::platform::setMessageHook({});
-        fw::platform::setScreenSizeOverride({});
-    }
+    void TearDown() override { fw::destroyPages(); }
+    fw::platform::Overrides overrides;
     static void settle()
     {
         for (int i = 0; i < 3; ++i)

@@ -6,6 +6,8 @@
 #include "pages/Unit2.h"
 #include "pages/Unit4.h"
 #include "platform/Controls.h"
+#include "platform/Handler.h"
+#include "platform/Overrides.h"
 #include "platform/Platform.h"
 #include "platform/ValueListEditor.h"
 #include "ui_Unit1.h"
@@ -13,6 +15,8 @@
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,16 +46,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaledOuterSize,
 
 class Shell : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        fw::destroyPages();
-        fw::platform::setScreenSizeOverride({});
-    }
+    void TearDown() override { fw::destroyPages(); }
     void create(QSize screen)
     {
-        fw::platform::setScreenSizeOverride(screen);
+        overrides.screenSize(screen);
         fw::createPages();
     }
+    fw::platform::Overrides overrides;
 };
 
 TEST_F(Shell, StartPageTextsAndHiddenSettings)
@@ -171,14 +172,72 @@ TEST_F(Shell, EndeAndClosingAnyPageEndTheProgram)
 {
     create({ 1024, 768 });
     int ends = 0;
-    fw::platform::setEndProgramHook([&] { ++ends; });
+    overrides.endProgram([&] { ++ends; });
     Form1->showPage();
     Form1->ui()->Button1->click();
     EXPECT_EQ(ends, 1);
     form2->showPage();
     form2->close();
     EXPECT_EQ(ends, 2);
-    fw::platform::setEndProgramHook({});
+}
+
+// A handler's error stays inside its slot: the general error report shows it, and the other handlers of
+// the same signal still run, as the program goes on.
+struct HandlerCase {
+    const char* name;
+    std::function<void()> handler;
+    QStringList reports;
+};
+
+class HandlerErrors : public ::testing::TestWithParam<HandlerCase> { };
+
+TEST_P(HandlerErrors, GoToTheErrorReportInsideTheSlot)
+{
+    const HandlerCase& c = GetParam();
+    QStringList reports;
+    int halts = 0;
+    fw::platform::Overrides overrides;
+    overrides.errorReport([&](const QString& text) { reports << text; });
+    overrides.halt([&] { ++halts; });
+    QPushButton button;
+    int laterHandlers = 0;
+    fw::platform::connectHandler(&button, &QPushButton::clicked, &button, c.handler);
+    fw::platform::connectHandler(&button, &QPushButton::clicked, &button, [&] { ++laterHandlers; });
+    button.click();
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(laterHandlers, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, HandlerErrors,
+    ::testing::Values(HandlerCase { "UserError", [] { throw std::runtime_error("Der Drucker ist aus."); },
+                          { QStringLiteral("Der Drucker ist aus.") } },
+        HandlerCase { "UnknownError", [] { throw 42; }, { QStringLiteral("Unbekannter Fehler") } },
+        // A replaced halt ends the handler; the program would have ended, so nothing is reported.
+        HandlerCase { "Halt", [] { fw::platform::halt(); }, {} }, HandlerCase { "NoError", [] {}, {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What one Overrides object replaced is back as it was when it goes, also where two replaced the same.
+TEST(Overrides, PutBackWhatWasThere)
+{
+    const QSize real = fw::platform::screenSize();
+    QStringList shown;
+    {
+        fw::platform::Overrides outer;
+        outer.screenSize({ 800, 600 });
+        outer.messages([&](const QString& text) { shown << "outer " + text; });
+        {
+            fw::platform::Overrides inner;
+            inner.screenSize({ 1280, 1024 });
+            inner.screenSize({ 1920, 1080 });
+            inner.messages([&](const QString& text) { shown << "inner " + text; });
+            EXPECT_EQ(fw::platform::screenSize(), QSize(1920, 1080));
+            fw::platform::showMessage(QStringLiteral("eins"));
+        }
+        EXPECT_EQ(fw::platform::screenSize(), QSize(800, 600));
+        fw::platform::showMessage(QStringLiteral("zwei"));
+    }
+    EXPECT_EQ(fw::platform::screenSize(), real);
+    EXPECT_EQ(shown, QStringList({ "inner eins", "outer zwei" }));
 }
 
 } // namespace

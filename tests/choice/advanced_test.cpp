@@ -12,7 +12,7 @@ namespace {
         EXPECT_TRUE(page.Edit1.isEmpty()); // not the form's "Edit1"
         EXPECT_TRUE(page.ListBox1.isEmpty());
         EXPECT_TRUE(page.LabelVisible[4]);
-        EXPECT_FALSE(page.ButtonVisible[2]); // "eine Seite vor" only once the choice is complete
+        EXPECT_FALSE(isComplete(page)); // "eine Seite vor" only once the choice is complete
         for (int b = 3; b <= 12; ++b)
             EXPECT_FALSE(page.ButtonVisible[std::size_t(b)]) << "Button" << b;
         for (int l : { 5, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19 })
@@ -37,7 +37,7 @@ namespace {
     {
         ChoiceSession session(6, 2);
         session.pickAll({ "Biologie", "Deutsch", "Chemie", "Ethikunterricht", "Musik", "Spanisch" });
-        ASSERT_TRUE(session.page.ButtonVisible[2]);
+        ASSERT_TRUE(isComplete(session.page));
         PupilRecord& r = session.record;
         const int basicCount = r.BasicCount;
         const int combination = r.CombinationNumber;
@@ -53,7 +53,7 @@ namespace {
         EXPECT_TRUE(r.OralExamNw5Set.isEmpty());
         EXPECT_EQ(r.OralExamNw5, NoOralExamSubject);
         EXPECT_TRUE(session.page.ListBox2.isEmpty() && session.page.ListBox3.isEmpty());
-        EXPECT_FALSE(session.page.ButtonVisible[2]);
+        EXPECT_FALSE(isComplete(session.page));
         for (int l = 13; l <= 19; ++l)
             EXPECT_FALSE(session.page.LabelVisible[std::size_t(l)]) << "Label" << l;
         // Visibility of the advanced-subject groups and Label12 is the page's design, not the activation's.

@@ -135,7 +135,7 @@ namespace {
         EXPECT_EQ(OpenGroup(page), 0);
         EXPECT_FALSE(session.group(8).visible || !session.group(8).caption.isEmpty());
         EXPECT_FALSE(page.ButtonVisible[10]);
-        EXPECT_TRUE(page.ButtonVisible[2] && page.Edit2Visible && page.LabelVisible[10]);
+        EXPECT_TRUE(isComplete(page) && page.Edit2Visible && page.LabelVisible[10]);
         for (int l = 13; l <= 19; ++l)
             EXPECT_TRUE(page.LabelVisible[std::size_t(l)]) << "Label" << l;
         EXPECT_EQ(page.LabelCaption[16], QStringLiteral("4. Prüfungsfach aus: Mathematik"));
@@ -159,7 +159,7 @@ namespace {
         const CompletionCase& c = GetParam();
         ChoiceSession session(c.sequence, 1);
         ASSERT_TRUE(session.pickAll(c.road));
-        ASSERT_TRUE(session.page.ButtonVisible[2]);
+        ASSERT_TRUE(isComplete(session.page));
         const PupilRecord& r = session.record;
         EXPECT_EQ(r.CombinationNumber, c.number);
         EXPECT_EQ(r.OralExamNw4, c.nw4);

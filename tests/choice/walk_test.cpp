@@ -91,11 +91,11 @@ namespace {
             violations.check(!answered(path, group), path, "group opened twice");
             violations.check(!page.ButtonVisible[std::size_t(CourseChoice::ConfirmButton(group))], path,
                 "OK? visible before a click");
-            if (answered(path, 9))
+            if (answered(path, ReligionGroup))
                 violations.check(!offersKind(r, items, 5), path, "religion offered after the religion step");
-            if (answered(path, 7) || answered(path, 10))
+            if (answered(path, ArtsGroup) || answered(path, ArtsInYearTwelveGroup))
                 violations.check(!offersKind(r, items, 6), path, "arts offered after an arts subject");
-            if (group == 8) {
+            if (group == AdditionalSubjectGroup) {
                 violations.check(items.first() == QStringLiteral("keines"), path, "additional offer without keines");
                 violations.check(sevenBasicSubjects(r), path, "fewer than seven basic subjects after the arts step");
                 const bool seventhIsArts = r.basic(7).Kind == 6;
@@ -107,8 +107,8 @@ namespace {
         int roads = 0;
         visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage& page, const ChoicePath& path) {
             ++roads;
-            violations.check(page.ButtonVisible[2], path, "stuck before the end");
-            violations.check(path.length > 0 && path.group[std::size_t(path.length - 1)] == 8, path,
+            violations.check(isComplete(page), path, "stuck before the end");
+            violations.check(path.length > 0 && path.group[std::size_t(path.length - 1)] == AdditionalSubjectGroup, path,
                 "not ended by the additional subject");
             violations.check(r.CombinationNumber != 0, path, "combination number 0");
             violations.check(r.BasicCount <= 9, path, "more than nine basic subjects");

@@ -5,6 +5,7 @@
 #include "output/Unit7.h"
 #include "pages/Unit2.h"
 #include "platform/Controls.h"
+#include "platform/Overrides.h"
 #include "platform/Platform.h"
 #include "platform/RadioGroup.h"
 #include "ui_Unit2.h"
@@ -24,15 +25,12 @@ class ChoicePage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fw::platform::setScreenSizeOverride({ 1024, 768 });
+        overrides.screenSize({ 1024, 768 });
         fw::createPages();
         ui = Form5->ui();
     }
-    void TearDown() override
-    {
-        fw::destroyPages();
-        fw::platform::setScreenSizeOverride({});
-    }
+    void TearDown() override { fw::destroyPages(); }
+    fw::platform::Overrides overrides;
     // Shows the page for a pupil of the given language sequence, as the school-career page hands over.
     void enter(int sequence, int confession = 0, int sex = 0)
     {

@@ -1,7 +1,7 @@
 #pragma once
 // Random pupils whose choices are complete choices of the course-choice walk, with awkward personal
 // items, and their record lines as the writer makes them.
-#include "choice/CourseChoice.h"
+#include "choice/ChoiceWalk.h"
 #include "output/record.h"
 
 #include <QDateTime>

@@ -15,6 +15,7 @@
 #include "output/SaveDataRecord.h"
 #include "platform/Clock.h"
 #include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "pupil_fixture.h"
 
 #include <QStringList>
@@ -103,8 +104,9 @@ QStringList expectedMessages(int attempt)
 int stress(const char* folder, int writer, int saves, long long startMs)
 {
     using namespace std::chrono;
-    fw::platform::setDriveMapping(u'H', QString::fromLocal8Bit(folder));
-    fw::platform::setFixedClock(fw::test::stressMoment());
+    fw::platform::Overrides overrides;
+    overrides.drive(u'H', QString::fromLocal8Bit(folder));
+    overrides.clock(fw::test::stressMoment());
     while (duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() < startMs)
         usleep(200);
 

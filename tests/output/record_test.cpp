@@ -1,5 +1,6 @@
 #include "output/record.h"
 #include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "pupil_fixture.h"
 
 #include <QDir>
@@ -194,12 +195,14 @@ TEST_P(RecordReference, MatchesTheCheckedInFileByteForByte)
     ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the school creates the file
     written.close();
 
-    platform::setDriveMapping(u'H', folder);
-    platform::DataFile file(QStringLiteral("H:\\") + fileName);
-    ASSERT_TRUE(file.openForAppend());
-    file.appendLine(recordLine(c.pupil.record, c.pupil.personal, Date, Time));
-    file.close();
-    platform::clearDriveMappings();
+    {
+        platform::Overrides overrides;
+        overrides.drive(u'H', folder);
+        platform::DataFile file(QStringLiteral("H:\\") + fileName);
+        ASSERT_TRUE(file.openForAppend());
+        file.appendLine(recordLine(c.pupil.record, c.pupil.personal, Date, Time));
+        file.close();
+    }
 
     QFile reference(QStringLiteral(FW_REFERENCE_DIR "/") + QString::fromUtf8(c.name) + QStringLiteral(".ref"));
     ASSERT_TRUE(reference.open(QIODevice::ReadOnly)) << reference.fileName().toStdString();

@@ -5,6 +5,7 @@
 #include "output/record.h"
 #include "platform/Clock.h"
 #include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "pupil_fixture.h"
 
 #include <QFile>
@@ -61,13 +62,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_drive.isValid());
-        fw::platform::setDriveMapping(u'H', m_drive.path());
-        fw::platform::setFixedClock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
-    }
-    void TearDown() override
-    {
-        fw::platform::clearDriveMappings();
-        fw::platform::setFixedClock(std::nullopt);
+        overrides.drive(u'H', m_drive.path());
+        overrides.clock(QDateTime(QDate(2026, 12, 17), QTime(9, 30, 5)));
     }
 
     QString dataFile() const { return m_drive.filePath(QStringLiteral("daten.agn")); }
@@ -84,6 +80,7 @@ protected:
     }
 
     QTemporaryDir m_drive;
+    fw::platform::Overrides overrides; // after the folder it maps, so that it goes first
     fw::test::Pupil m_pupil = fw::test::stressPupil(1, 1);
 };
 

@@ -2,6 +2,7 @@
 #include "output/record.h"
 #include "platform/Clock.h"
 #include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "pupil_fixture.h"
 #include "save_fixture.h"
 
@@ -60,12 +61,15 @@ private:
 
 TEST(DriveLetters, MapToFolders)
 {
-    platform::setDriveMapping(u'h', QStringLiteral("/tmp/pupil"));
-    EXPECT_EQ(platform::localPath(QStringLiteral("H:\\daten.agn")), QStringLiteral("/tmp/pupil/daten.agn"));
-    EXPECT_EQ(platform::localPath(QStringLiteral("h:\\mss\\daten.agn")), QStringLiteral("/tmp/pupil/mss/daten.agn"));
-    EXPECT_EQ(platform::localPath(QStringLiteral("C:\\daten.agn")), QStringLiteral("/daten.agn"));
-    EXPECT_EQ(platform::localPath(QStringLiteral("Q:\\daten.agn")), QString()); // no such drive
-    platform::clearDriveMappings();
+    {
+        platform::Overrides overrides;
+        overrides.drive(u'h', QStringLiteral("/tmp/pupil"));
+        EXPECT_EQ(platform::localPath(QStringLiteral("H:\\daten.agn")), QStringLiteral("/tmp/pupil/daten.agn"));
+        EXPECT_EQ(
+            platform::localPath(QStringLiteral("h:\\mss\\daten.agn")), QStringLiteral("/tmp/pupil/mss/daten.agn"));
+        EXPECT_EQ(platform::localPath(QStringLiteral("C:\\daten.agn")), QStringLiteral("/daten.agn"));
+        EXPECT_EQ(platform::localPath(QStringLiteral("Q:\\daten.agn")), QString()); // no such drive
+    }
 
     const passwd* account = getpwuid(getuid());
     ASSERT_NE(account, nullptr);
@@ -77,23 +81,24 @@ TEST(Clock, UsesTheRegionalFormatsOfItsOwnLocale)
 {
     const QByteArray globalBefore = setlocale(LC_ALL, nullptr);
     const QDateTime moment(QDate(2026, 12, 17), QTime(9, 30, 5));
-    platform::setFixedClock(moment);
+    {
+        platform::Overrides overrides;
+        overrides.clock(moment);
 
-    platform::setTimeLocaleName("de_DE.UTF-8");
-    const platform::ClockText german = platform::clockNow();
-    EXPECT_EQ(german.date, QStringLiteral("17.12.2026"));
-    EXPECT_EQ(german.time, QStringLiteral("09:30:05"));
+        overrides.timeLocale("de_DE.UTF-8");
+        const platform::ClockText german = platform::clockNow();
+        EXPECT_EQ(german.date, QStringLiteral("17.12.2026"));
+        EXPECT_EQ(german.time, QStringLiteral("09:30:05"));
 
-    platform::setTimeLocaleName("C");
-    EXPECT_EQ(platform::shortDateText(moment), QStringLiteral("12/17/26"));
-    EXPECT_EQ(platform::longTimeText(moment), QStringLiteral("09:30:05"));
+        overrides.timeLocale("C");
+        EXPECT_EQ(platform::shortDateText(moment), QStringLiteral("12/17/26"));
+        EXPECT_EQ(platform::longTimeText(moment), QStringLiteral("09:30:05"));
 
-    // A locale that is not installed falls back to the German formats, not to the C library's.
-    platform::setTimeLocaleName("xx_XX.UTF-8");
+        // A locale that is not installed falls back to the German formats, not to the C library's.
+        overrides.timeLocale("xx_XX.UTF-8");
+        EXPECT_EQ(platform::shortDateText(moment), QStringLiteral("17.12.2026"));
+    }
     EXPECT_EQ(platform::shortDateText(moment), QStringLiteral("17.12.2026"));
-
-    platform::setTimeLocaleName("de_DE.UTF-8");
-    platform::setFixedClock(std::nullopt);
     EXPECT_EQ(QByteArray(setlocale(LC_ALL, nullptr)), globalBefore);
 }
 
@@ -102,7 +107,8 @@ TEST_F(SaveDataRecordTest, FirstAttemptAppendsRightAfterTheLastByte)
     for (const int setting : { 1, 2 }) {
         SCOPED_TRACE(setting == 1 ? "C:" : "H:");
         QTemporaryDir otherDrive;
-        platform::setDriveMapping(u'C', otherDrive.path());
+        platform::Overrides overrides;
+        overrides.drive(u'C', otherDrive.path());
         const QString path = setting == 1 ? otherDrive.filePath(QStringLiteral("daten.agn")) : dataFile();
         writeFile(path, "earlier record without line end");
 
@@ -167,8 +173,8 @@ TEST_F(SaveDataRecordTest, ThreeFailedAttemptsEndTheProgram)
              Cause::LinkToDevFull, Cause::Fifo, Cause::LockedThroughout }) {
         SCOPED_TRACE(int(cause));
         QTemporaryDir drive;
-        platform::setDriveMapping(
-            u'H', cause == Cause::UnknownDrive ? drive.filePath(QStringLiteral("gone")) : drive.path());
+        platform::Overrides overrides;
+        overrides.drive(u'H', cause == Cause::UnknownDrive ? drive.filePath(QStringLiteral("gone")) : drive.path());
         const QString path = drive.filePath(QStringLiteral("daten.agn"));
         std::unique_ptr<LockHolder> otherRun;
         switch (cause) {

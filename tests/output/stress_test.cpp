@@ -2,6 +2,7 @@
 // 50 times in a row: every save gets its turn, and every save that reports success is one whole line.
 #include "output/record.h"
 #include "platform/Clock.h"
+#include "platform/Overrides.h"
 #include "pupil_fixture.h"
 
 #include <QDateTime>
@@ -41,7 +42,8 @@ TEST_P(RecordStress, ConcurrentRunsEachSaveEveryRecordAsOneWholeLine)
     QHash<QByteArray, int> savedLines; // expected line -> how often reported as saved
     int saved = 0;
     int failed = 0;
-    fw::platform::setTimeLocaleName("de_DE.UTF-8");
+    fw::platform::Overrides overrides;
+    overrides.timeLocale("de_DE.UTF-8");
     const QString date = fw::platform::shortDateText(fw::test::stressMoment());
     const QString time = fw::platform::longTimeText(fw::test::stressMoment());
     for (auto& process : writers) {

@@ -1,6 +1,8 @@
 // The painter backend through a real PDF, read back with poppler: positions, cell heights, fonts and
 // texts as they land on paper, and the errors of the printer backends.
+#include "output/PrintJob.h"
 #include "platform/Clock.h"
+#include "platform/Overrides.h"
 #include "platform/Printer.h"
 #include "pupil_fixture.h"
 
@@ -63,7 +65,7 @@ protected:
     {
         QDir().mkpath(folder());
         platform::PdfPrintBackend pdf(folder());
-        platform::printSheets(pdf, 3, samplePupil(), samplePersonalData(), fixedClock());
+        printSheets(pdf, 3, samplePupil(), samplePersonalData(), fixedClock());
     }
     static void TearDownTestSuite() { QDir(folder()).removeRecursively(); }
     // One folder per test process: ctest runs each test of the suite as a process of its own, in parallel,
@@ -140,10 +142,10 @@ TEST_F(PdfSheets, ArialResolvesToLiberationSansWithBoldItalicForTheClosingSenten
 
 TEST(PlatformSheetClock, PrintsTheRegionalDateAndTime)
 {
-    platform::setFixedClock(QDateTime(QDate(2027, 6, 17), QTime(9, 5, 7)));
+    platform::Overrides overrides;
+    overrides.clock(QDateTime(QDate(2027, 6, 17), QTime(9, 5, 7)));
     platform::RecordingPrintBackend recorder;
-    platform::printSheets(recorder, 1, samplePupil(), samplePersonalData(), platform::platformSheetClock());
-    platform::setFixedClock(std::nullopt);
+    printSheets(recorder, 1, samplePupil(), samplePersonalData(), platformSheetClock());
     ASSERT_EQ(recorder.jobs().size(), 1u);
     EXPECT_EQ(recorder.jobs()[0].ops.back().text, QStringLiteral("Kelm, den 17.06.2027 um 09:05:07"));
 }
@@ -167,7 +169,7 @@ TEST(PrintErrors, UnreachablePrintServerIsSaidSo)
     ASSERT_TRUE(g_noPrintServer);
     platform::SystemPrintBackend system;
     try {
-        platform::printSheets(system, 3, samplePupil(), samplePersonalData(), fixedClock());
+        printSheets(system, 3, samplePupil(), samplePersonalData(), fixedClock());
         FAIL() << "printed without a printer";
     } catch (const platform::PrintError& error) {
         EXPECT_EQ(error.message(),

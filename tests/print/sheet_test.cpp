@@ -1,5 +1,6 @@
 // The sheets' layout as draw operations: the whole three-sheet run against a reference written from the
 // layout table, and the variable lines case by case.
+#include "output/PrintJob.h"
 #include "platform/Printer.h"
 #include "pupil_fixture.h"
 
@@ -59,7 +60,7 @@ QString textAt(const std::vector<DrawOp>& ops, int x, int y)
 TEST(SheetLayout, ThreeSheetRunMatchesReference)
 {
     platform::RecordingPrintBackend recorder;
-    platform::printSheets(recorder, 3, samplePupil(), samplePersonalData(), fixedClock());
+    printSheets(recorder, 3, samplePupil(), samplePersonalData(), fixedClock());
 
     QStringList lines;
     for (const auto& job : recorder.jobs()) {
@@ -251,7 +252,7 @@ TEST(SheetLayout, ClockIsReadDateThenTimeForEverySheet)
             return QStringLiteral("t%1").arg(++tick);
         } };
     platform::RecordingPrintBackend recorder;
-    platform::printSheets(recorder, 3, samplePupil(), samplePersonalData(), clock);
+    printSheets(recorder, 3, samplePupil(), samplePersonalData(), clock);
     EXPECT_EQ(reads.join(QLatin1Char(' ')), QStringLiteral("date time date time date time"));
     ASSERT_EQ(recorder.jobs().size(), 3u);
     EXPECT_EQ(textAt(recorder.jobs()[2].ops, 200, -2500), QStringLiteral("Kelm, den d5 um t6"));
@@ -274,7 +275,7 @@ TEST(SheetLayout, RefusedJobEndsTheRun)
 {
     RefusingSecondJob printer;
     try {
-        platform::printSheets(printer, 3, samplePupil(), samplePersonalData(), fixedClock());
+        printSheets(printer, 3, samplePupil(), samplePersonalData(), fixedClock());
         FAIL() << "the refusal was not raised";
     } catch (const platform::PrintError& error) {
         // Every sheet from the refused one on is named, so that the pupil knows what is missing.

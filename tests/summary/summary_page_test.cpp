@@ -7,6 +7,7 @@
 #include "pages/Unit2.h"
 #include "platform/Clock.h"
 #include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"
 #include "tests/print/pupil_fixture.h"
@@ -31,8 +32,6 @@
 #endif
 
 namespace {
-
-struct Halted { };
 
 // Everything the pupil would see or the printer would get, in one log, so that a test sees the order:
 // "message TEXT", "pause MS", "halt", "job TITLE, H has N lines", "end TITLE".
@@ -83,36 +82,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(drive.isValid());
-        fw::platform::setScreenSizeOverride({ 1024, 768 });
-        fw::platform::setMessageHook([this](const QString& text) { log << QStringLiteral("message ") + text; });
-        fw::platform::setErrorReportHook([this](const QString& text) { log << QStringLiteral("error ") + text; });
-        fw::platform::setHaltHook([this] {
-            log << QStringLiteral("halt");
-            throw Halted {};
-        });
-        fw::platform::setSleepReplacement(
-            [this](std::chrono::milliseconds ms) { log << QStringLiteral("pause %1").arg(ms.count()); });
-        fw::platform::setFixedClock(QDateTime(QDate(2027, 6, 17), QTime(10, 15, 30)));
-        fw::platform::setDriveMapping(u'H', drive.path());
-        fw::platform::setDriveMapping(u'C', drive.filePath(QStringLiteral("C")));
-        fw::platform::setPrintBackendOverride(&printer);
+        overrides.screenSize({ 1024, 768 });
+        overrides.messages([this](const QString& text) { log << QStringLiteral("message ") + text; });
+        overrides.errorReport([this](const QString& text) { log << QStringLiteral("error ") + text; });
+        // The replaced halt ends the running handler, as the real one ends the program.
+        overrides.halt([this] { log << QStringLiteral("halt"); });
+        overrides.sleep([this](std::chrono::milliseconds ms) { log << QStringLiteral("pause %1").arg(ms.count()); });
+        overrides.clock(QDateTime(QDate(2027, 6, 17), QTime(10, 15, 30)));
+        overrides.drive(u'H', drive.path());
+        overrides.drive(u'C', drive.filePath(QStringLiteral("C")));
+        overrides.printer(&printer);
         fw::createPages();
         fw::Pupil = fw::testing::samplePupil();
         enterPersonalData(fw::testing::samplePersonalData());
     }
 
-    void TearDown() override
-    {
-        fw::destroyPages();
-        fw::platform::setPrintBackendOverride(nullptr);
-        fw::platform::clearDriveMappings();
-        fw::platform::setFixedClock(std::nullopt);
-        fw::platform::setSleepReplacement({});
-        fw::platform::setHaltHook({});
-        fw::platform::setErrorReportHook({});
-        fw::platform::setMessageHook({});
-        fw::platform::setScreenSizeOverride({});
-    }
+    void TearDown() override { fw::destroyPages(); }
 
     static void enterPersonalData(const fw::PersonalData& data)
     {
@@ -160,6 +145,7 @@ protected:
     QTemporaryDir drive;
     QStringList log;
     LoggingPrinter printer { log, drive.filePath(QStringLiteral("daten.agn")) };
+    fw::platform::Overrides overrides; // after what its replacements use, so that it goes first
 };
 
 TEST_F(SummaryPage, DesignAndTemplate)
@@ -217,14 +203,14 @@ INSTANTIATE_TEST_SUITE_P(PrintSettings, SummaryActivation,
 TEST_F(SummaryPage, ScalesOnceAndAMessageBoxDuringDruckenDoesNotActivateItAgain)
 {
     fw::destroyPages();
-    fw::platform::setScreenSizeOverride({ 1280, 1024 });
+    overrides.screenSize({ 1280, 1024 });
     fw::createPages();
     fw::Pupil = fw::testing::samplePupil();
     enterPersonalData(fw::testing::samplePersonalData());
     createDataFile();
     // The real message box this time, closed as a pupil would close it; closing it gives the page the
     // focus back, and the page is made the active window once more on top of that.
-    fw::platform::setMessageHook({});
+    overrides.messages({});
     QStringList boxes;
     std::function<void()> closeBox = [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -261,7 +247,7 @@ TEST_F(SummaryPage, EndeEndsTheProgramAtOnce)
 {
     createDataFile();
     showSummary();
-    EXPECT_THROW(Form7->ui()->Button3->click(), Halted);
+    Form7->ui()->Button3->click();
     EXPECT_EQ(log, QStringList { "halt" });
     EXPECT_EQ(dataFileContent(), QByteArray());
 }
@@ -318,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SummaryDrucken,
 TEST_F(SummaryPage, MissingFileEndsTheProgramAfterFiveMessagesAndPrintsNothing)
 {
     showSummary();
-    EXPECT_THROW(Form7->ui()->Button2->click(), Halted);
+    Form7->ui()->Button2->click();
     EXPECT_EQ(log,
         QStringList({ "message Datenspeicherung im 1. Versuch gescheitert!", "message 2. Versuch!", "pause 100",
             "message Datenspeicherung auch im 2. Versuch gescheitert! Bitte warten!", "pause 100",
@@ -332,17 +318,12 @@ TEST_F(SummaryPage, PrinterErrorStopsAtTheFailingSheetAndKeepsTheRecord)
     createDataFile();
     printer.failAtJob = 2;
     showSummary();
-    try {
-        Form7->ui()->Button2->click();
-        FAIL() << "no error";
-    } catch (const fw::platform::PrintError& error) {
-        EXPECT_EQ(error.message(),
-            "Der Druckauftrag „Fächerwahl Blatt 2 von 3“ konnte nicht begonnen werden. Blatt 2 und 3 wurden nicht "
-            "gedruckt.");
-    }
+    Form7->ui()->Button2->click();
     EXPECT_EQ(log,
         QStringList({ Saved, "job Fächerwahl Blatt 1 von 3, H has 1 lines", "end Fächerwahl Blatt 1 von 3",
-            "job Fächerwahl Blatt 2 von 3, H has 1 lines" }));
+            "job Fächerwahl Blatt 2 von 3, H has 1 lines",
+            "error Der Druckauftrag „Fächerwahl Blatt 2 von 3“ konnte nicht begonnen werden. Blatt 2 und 3 wurden "
+            "nicht gedruckt." }));
     EXPECT_EQ(jobTitles(), QStringList { "Fächerwahl Blatt 1 von 3" });
     EXPECT_TRUE(Form7->ui()->Button2->isHidden());
     EXPECT_FALSE(Form7->ui()->Button3->isHidden());
@@ -350,7 +331,7 @@ TEST_F(SummaryPage, PrinterErrorStopsAtTheFailingSheetAndKeepsTheRecord)
 
 // File-size limits are POSIX's; the Windows build has no such limit to make a write fail.
 #ifndef _WIN32
-TEST_F(SummaryPage, WriteErrorReachesTheCallerAndNothingIsPrinted)
+TEST_F(SummaryPage, WriteErrorReachesTheErrorReportAndNothingIsPrinted)
 {
     const QByteArray earlier = "earlier pupil\r\n";
     createDataFile(earlier);
@@ -362,9 +343,14 @@ TEST_F(SummaryPage, WriteErrorReachesTheCallerAndNothingIsPrinted)
     getrlimit(RLIMIT_FSIZE, &old);
     const rlimit limit { rlim_t(earlier.size()), old.rlim_max };
     setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(Form7->ui()->Button2->click(), fw::platform::DataFileError);
+    Form7->ui()->Button2->click();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(log.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("error Die Daten konnten nicht in die Datei H:\\daten.agn geschrieben "
+                                                 "werden: ")))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral(" Die Datei ist unverändert."))) << log[0].toStdString();
     EXPECT_EQ(dataFileContent(), earlier);
     EXPECT_TRUE(printer.jobs().empty());
     EXPECT_TRUE(log.filter(QStringLiteral("erfolgreich")).isEmpty());

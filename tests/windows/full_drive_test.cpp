@@ -28,7 +28,7 @@ protected:
         m_folder = qEnvironmentVariable("FW_FULL_DRIVE");
         if (m_folder.isEmpty())
             GTEST_SKIP() << "FW_FULL_DRIVE names no small drive";
-        platform::setDriveMapping(u'H', m_folder);
+        overrides.drive(u'H', m_folder);
     }
     QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
     QString m_folder;

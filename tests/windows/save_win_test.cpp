@@ -42,14 +42,13 @@ using WindowsDataFile = SaveDataRecordTest;
 
 TEST(WindowsDriveLetters, AreWindowsOwnUnlessMapped)
 {
-    platform::clearDriveMappings();
     EXPECT_EQ(platform::localPath(QStringLiteral("H:\\daten.agn")), QStringLiteral("H:\\daten.agn"));
     EXPECT_EQ(platform::localPath(QStringLiteral("C:\\daten.agn")), QStringLiteral("C:\\daten.agn"));
-    platform::setDriveMapping(u'h', QStringLiteral("Z:\\tmp\\pupil"));
+    platform::Overrides overrides;
+    overrides.drive(u'h', QStringLiteral("Z:\\tmp\\pupil"));
     EXPECT_EQ(platform::localPath(QStringLiteral("H:\\daten.agn")), QStringLiteral("Z:\\tmp\\pupil\\daten.agn"));
     EXPECT_EQ(
         platform::localPath(QStringLiteral("h:\\mss\\daten.agn")), QStringLiteral("Z:\\tmp\\pupil\\mss\\daten.agn"));
-    platform::clearDriveMappings();
 }
 
 TEST(WindowsClock, GermanShortDateAndLongTime)

@@ -5,7 +5,7 @@
 // Walks the course-choice model for each language sequence 1..6 and each confession index 0..3 (sex index
 // 0), trying every item of every group that opens, and writes one line per complete choice to FILE or to
 // standard output: RFC 4180, UTF-8, comma-separated, lines ended by CR LF.
-#include "choice/CourseChoice.h"
+#include "choice/ChoiceWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -170,11 +170,13 @@ struct EncodedName {
     QString text;
     std::string utf8;
     bool needsQuotes = false;
+    bool filled = false;
 
     // Takes `from` as the text and encodes it.
     void encode(const QString& from)
     {
         text = from;
+        filled = true;
         needsQuotes = false;
         utf8.resize(std::size_t(from.size()) * 3);
         char* end = writeUtf8(utf8.data(), from, needsQuotes);
@@ -183,21 +185,32 @@ struct EncodedName {
 };
 
 // The UTF-8 of the subject names, which every line repeats: encoding them byte by byte took a quarter of
-// the tool's time. An entry keeps the QString it was made from, so a string with the same data pointer and
-// length is that very text: the buffer cannot be freed and reused while the entry holds it.
+// the tool's time. The subject table does not change during a walk, so a name is encoded once per walk
+// and found by the index of its entry; an item that names no subject ("keines") is kept by its text.
 class NameEncodings {
 public:
-    const EncodedName& operator[](const QString& text)
+    // The name of entry `index` of the walk's subject table.
+    const EncodedName& subject(const fw::PupilRecord& r, int index)
     {
-        const auto key = reinterpret_cast<std::uintptr_t>(text.constData());
-        EncodedName& entry = m_entries[((key >> 1) * 0x9E3779B97F4A7C15ull) >> 56];
-        if (entry.text.constData() != text.constData() || entry.text.size() != text.size())
-            entry.encode(text);
+        EncodedName& entry = m_subjects[std::size_t(index)];
+        if (!entry.filled)
+            entry.encode(r.subject(index).Name);
         return entry;
+    }
+    // The item picked in step `step` of a path.
+    const EncodedName& item(const fw::PupilRecord& r, const fw::ChoicePath& path, int step)
+    {
+        const std::size_t s = std::size_t(step);
+        if (path.subject[s] != 0)
+            return subject(r, path.subject[s]);
+        if (!m_other.filled || m_other.text != path.item[s])
+            m_other.encode(path.item[s]);
+        return m_other;
     }
 
 private:
-    std::array<EncodedName, 256> m_entries;
+    std::array<EncodedName, fw::SubjectTableSize> m_subjects;
+    EncodedName m_other;
 };
 
 // Writes one CSV line. A field is written as it is, and quoted (with inner quotes doubled) only when it
@@ -381,27 +394,41 @@ public:
 
     void parent(const fw::PupilRecord& r, const fw::ChoicePath& path)
     {
+        // The states come depth first, so a state shares the first steps of its road with the one before
+        // (its parent's road, and its siblings'): those steps of the prefix stay, the others are appended.
+        const int kept = sameSteps(path, m_parentPath);
         m_parentPath = path;
         m_parentBasic = r.BasicSubjects;
         m_parentBasicCount = std::clamp(r.BasicCount, 0, 9);
         m_parentCombination = r.CombinationNumber;
 
         char buffer[LineRoom];
-        CsvLine choice(buffer);
-        choice.number(m_sequence);
-        choice.number(m_confession);
-        choice.beginField();
-        for (int s = 0; s < path.length; ++s) {
-            choice.put(m_names[path.item[std::size_t(s)]]);
-            choice.put('|');
+        if (m_choiceHead == 0) {
+            CsvLine choice(buffer);
+            choice.number(m_sequence);
+            choice.number(m_confession);
+            choice.beginField();
+            m_choicePrefix = choice.segmentFrom(buffer, 0);
+            m_choiceHead = m_choicePrefix.bytes.size();
         }
-        m_choicePrefix = choice.segmentFrom(buffer, 0);
+        std::string& bytes = m_choicePrefix.bytes;
+        bytes.resize(kept == 0 ? m_choiceHead : m_stepEnd[std::size_t(kept - 1)]);
+        bool needsQuotes = kept != 0 && m_stepNeedsQuotes[std::size_t(kept - 1)];
+        for (int s = kept; s < path.length; ++s) {
+            const EncodedName& name = m_names.item(r, path, s);
+            bytes += name.utf8;
+            bytes += '|';
+            needsQuotes = needsQuotes || name.needsQuotes;
+            m_stepEnd[std::size_t(s)] = bytes.size();
+            m_stepNeedsQuotes[std::size_t(s)] = needsQuotes;
+        }
+        m_choicePrefix.needsQuotes = needsQuotes;
 
         CsvLine basic(buffer, 1);
         basic.number(r.CombinationNumber);
         basic.beginField();
         for (int p = 1; p <= m_parentBasicCount; ++p) {
-            basic.put(m_names[r.basic(p).Name]);
+            basic.put(m_names.subject(r, r.BasicSubjects[std::size_t(p)]));
             basic.put('|');
         }
         m_basicPrefix = basic.segmentFrom(buffer, 1);
@@ -412,7 +439,7 @@ public:
         CsvLine line(m_lines.lineStart());
         if (continuesChoice(path)) {
             line.put(m_choicePrefix);
-            line.put(m_names[path.item[std::size_t(path.length - 1)]]);
+            line.put(m_names.item(r, path, path.length - 1));
         } else {
             line.number(m_sequence);
             line.number(m_confession);
@@ -420,7 +447,7 @@ public:
             for (int s = 0; s < path.length; ++s) {
                 if (s > 0)
                     line.put('|');
-                line.put(m_names[path.item[std::size_t(s)]]);
+                line.put(m_names.item(r, path, s));
             }
         }
         line.endField();
@@ -436,7 +463,7 @@ public:
         for (; p <= 9; ++p) {
             // An empty position has no name.
             if (r.BasicSubjects[std::size_t(p)] != 0)
-                line.put(m_names[r.basic(p).Name]);
+                line.put(m_names.subject(r, r.BasicSubjects[std::size_t(p)]));
             if (p < 9)
                 line.put('|');
         }
@@ -456,14 +483,20 @@ private:
     // path is the parent's path and one item more.
     bool continuesChoice(const fw::ChoicePath& path) const
     {
-        if (path.length != m_parentPath.length + 1)
-            return false;
-        for (int s = 0; s < m_parentPath.length; ++s) {
+        return path.length == m_parentPath.length + 1 && sameSteps(path, m_parentPath) == m_parentPath.length;
+    }
+    // How many steps from the first the two roads have in common: the same group, and the same item (the
+    // same entry of the table, or the same text for an item that names none).
+    static int sameSteps(const fw::ChoicePath& a, const fw::ChoicePath& b)
+    {
+        const int length = std::min(a.length, b.length);
+        for (int s = 0; s < length; ++s) {
             const std::size_t i = std::size_t(s);
-            if (path.group[i] != m_parentPath.group[i] || !sameText(path.item[i], m_parentPath.item[i]))
-                return false;
+            if (a.group[i] != b.group[i] || a.subject[i] != b.subject[i]
+                || (a.subject[i] == 0 && a.item[i] != b.item[i]))
+                return s;
         }
-        return true;
+        return std::max(length, 0);
     }
     // The record has the parent's combination number and its basic subjects, and at most one more.
     bool continuesBasicSubjects(const fw::PupilRecord& r) const
@@ -471,12 +504,6 @@ private:
         return r.CombinationNumber == m_parentCombination
             && std::equal(r.BasicSubjects.begin() + 1, r.BasicSubjects.begin() + 1 + m_parentBasicCount,
                 m_parentBasic.begin() + 1);
-    }
-
-    // The items of a path are the page's own strings, so the same data is the common case.
-    static bool sameText(const QString& a, const QString& b)
-    {
-        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
     }
 
     static fw::ChoicePath noPath()
@@ -496,6 +523,9 @@ private:
     int m_parentBasicCount = 0;
     int m_parentCombination = -1;
     CsvLine::Segment m_choicePrefix;
+    std::size_t m_choiceHead = 0; // the bytes before the first step: language sequence and confession
+    std::array<std::size_t, fw::ChoicePath::MaxSteps> m_stepEnd {}; // where each step of the prefix ends
+    std::array<bool, fw::ChoicePath::MaxSteps> m_stepNeedsQuotes {}; // the choice field up to each step
     CsvLine::Segment m_basicPrefix;
 };
 

@@ -1,7 +1,7 @@
 #include "tools/run/OutputCommands.h"
 
 #include "platform/Clock.h"
-#include "platform/DataFile.h"
+#include "platform/Overrides.h"
 #include "platform/Printer.h"
 #include "platform/RadioGroup.h"
 #include "tools/run/Runner.h"
@@ -97,8 +97,8 @@ namespace {
 void registerOutputCommands()
 {
     // Dates and times in the record and on the sheets are German, whatever the environment says.
-    platform::setTimeLocaleName(QByteArrayLiteral("de_DE.UTF-8"));
-    platform::setPrintBackendOverride(&scriptPrinter());
+    runOverrides().timeLocale(QByteArrayLiteral("de_DE.UTF-8"));
+    runOverrides().printer(&scriptPrinter());
     // The real printers hold Qt objects, which must go before the application object does.
     qAddPostRoutine([] { scriptPrinter().releaseForwards(); });
 
@@ -106,14 +106,14 @@ void registerOutputCommands()
         const QDateTime moment = QDateTime::fromString(c.text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!moment.isValid())
             usage("clock YYYY-MM-DD HH:MM:SS");
-        platform::setFixedClock(moment);
+        runOverrides().clock(moment);
     });
     registerCommand("drive", [](const Command& c) {
         const QString letter = c.words().value(0);
         const QString folder = c.rest(1);
         if (letter.size() != 1 || !letter[0].isLetter() || letter[0].unicode() > 0x7f || folder.isEmpty())
             usage("drive LETTER DIR");
-        platform::setDriveMapping(letter[0], QFileInfo(folder).absoluteFilePath());
+        runOverrides().drive(letter[0], QFileInfo(folder).absoluteFilePath());
     });
     registerCommand("locale", [](const Command& c) {
         const QByteArray name = c.text.trimmed().toLocal8Bit();
@@ -123,7 +123,7 @@ void registerOutputCommands()
         // names one wants exactly that locale, so a missing one is the script's fault.
         if (!platform::timeLocaleInstalled(name))
             throw ScriptError(("the locale " + name + " is not installed").toStdString());
-        platform::setTimeLocaleName(name);
+        runOverrides().timeLocale(name);
     });
     registerCommand("setting", [](const Command& c) {
         const QStringList w = c.words();

@@ -6,6 +6,7 @@
 #include "output/Unit7.h"
 #include "pages/Unit2.h"
 #include "pages/Unit4.h"
+#include "platform/Overrides.h"
 #include "platform/Page.h"
 #include "platform/Platform.h"
 #include "platform/RadioGroup.h"
@@ -19,10 +20,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 
 namespace fw::run {
+
+platform::Overrides& runOverrides()
+{
+    static platform::Overrides overrides;
+    return overrides;
+}
 
 namespace {
     std::map<QString, Handler>& commands()
@@ -148,7 +155,7 @@ namespace {
         registerCommand("screen", [](const Command& c) {
             if (g_pagesCreated)
                 throw ScriptError("screen must come before the first page is created");
-            platform::setScreenSizeOverride(screenSize(c));
+            runOverrides().screenSize(screenSize(c));
         });
         registerCommand("trace", [](const Command& c) { g_trace = c.text == QLatin1String("on"); });
         registerCommand("select", [](const Command& c) {
@@ -347,12 +354,12 @@ QSize scriptScreen(const QStringList& lines)
 int runScript(const QStringList& lines)
 {
     registerBuiltins();
-    platform::setMessageHook([](const QString& text) { emitEvent({ { "event", "message" }, { "text", text } }); });
-    platform::setErrorReportHook([](const QString& text) {
+    runOverrides().messages([](const QString& text) { emitEvent({ { "event", "message" }, { "text", text } }); });
+    runOverrides().errorReport([](const QString& text) {
         emitEvent({ { "event", "error-report" }, { "text", text } });
     });
-    platform::setHaltHook([] { endRun("halt"); });
-    platform::setEndProgramHook([] { g_ended = true; });
+    runOverrides().halt([] { endRun("halt"); });
+    runOverrides().endProgram([] { g_ended = true; });
 
     for (int n = 0; n < lines.size(); ++n) {
         const std::optional<Command> parsed = parseLine(lines[n], n + 1);

@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace fw::platform {
+class Overrides;
+}
+
 namespace fw::run {
 
 // A fault of the script itself: reported as a script-error event with exit status 2.
@@ -29,6 +33,10 @@ struct Command {
 
 using Handler = std::function<void(const Command&)>;
 void registerCommand(const QString& name, Handler handler);
+
+// What the run puts in place of the platform's services (message boxes, clock, drives, printer ...), for
+// the whole run.
+platform::Overrides& runOverrides();
 
 // Writes one event line to stdout at once.
 void emitEvent(const QJsonObject& event);
