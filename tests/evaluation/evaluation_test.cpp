@@ -156,7 +156,8 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
     for (const Case& c : cases)
         fileLines.push_back(c.line);
     // Pupil 0 saved again later (counts; line 1 is replaced), pupil 1 saved again with an earlier time
-    // (its first line counts), pupil 2 again as a problem line (which neither counts nor replaces).
+    // (its first line counts for now, and both lines wait for a decision), pupil 2 again as a problem
+    // line (which neither counts nor replaces).
     test::SampledPupil later = pupils()[0], earlier = pupils()[1], broken = pupils()[2];
     later.moment = later.moment.addSecs(60);
     earlier.moment = earlier.moment.addDays(-1);
@@ -172,7 +173,9 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
         wanted[9 + int(c)] = cases[c].reason;
     lineNumber = 9 + int(cases.size());
     wanted[1] = QStringLiteral("ersetzt durch Zeile %1").arg(lineNumber);
-    wanted[lineNumber + 1] = QStringLiteral("ersetzt durch Zeile 2");
+    const QString conflict = QString::fromUtf8(ConflictText);
+    wanted[2] = QStringLiteral("zählt vorerst; ") + conflict;
+    wanted[lineNumber + 1] = QStringLiteral("ersetzt durch Zeile 2; ") + conflict;
     wanted[lineNumber + 2] = QStringLiteral("Die Kombinationsnummer „x“ ist keine Zahl");
 
     const Collection collection = evaluate(file);
@@ -189,6 +192,7 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
     EXPECT_EQ(collection.countedPupils(), 8);
     EXPECT_EQ(collection.problemLines, int(cases.size()) + 1);
     EXPECT_EQ(collection.replacedLines, 2);
+    EXPECT_EQ(collection.conflictLines, 2);
     int advanced = 0;
     for (const auto& [subject, row] : coursesByName(collection))
         advanced += row[3].toInt();
@@ -216,7 +220,7 @@ TEST(Robustness, AnyBytesAreReadToTheEnd)
         { "empty file", {}, 0 },
         { "empty lines only", "\r\n\n\r\n  \r\n", 0 },
         { "LF-only lines", good + "\n\n" + pupils()[1].line() + "\n", 2 },
-        { "last line without its line end", good + "\r\n" + pupils()[1].line(), 2 },
+        { "last line without its line end", good + "\r\n" + pupils()[1].line(), 1 },
         { "last line cut", good + "\r\n" + pupils()[1].line().left(30), 1 },
         { "random bytes", good + "\r\n" + noise + "\r\n" + pupils()[1].line() + "\r\n", 2 },
         { "a line of 10 MB", good + "\r\n" + hugeLine + "\r\n" + good.left(good.size() - 1) + "\r\n", 1 },
