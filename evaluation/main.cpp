@@ -145,7 +145,7 @@ int runBatch(const Options& o)
     if (const QString error = readDecisions(decisionsPath, decisions); !error.isEmpty())
         return fail(error);
 
-    FileEvaluation reading = evaluateFile(o.input);
+    FileEvaluation reading = evaluateFile(o.input, {}, decisions);
     if (!reading.collection)
         return fail(reading.error);
     const Collection& collection = *reading.collection;
