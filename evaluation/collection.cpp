@@ -99,7 +99,7 @@ namespace {
                 PupilLine& p = c.pupils[std::size_t(i)];
                 if (i == winner) {
                     if (conflict)
-                        found.push_back({ p.line, QStringLiteral("zählt vorerst; %1").arg(QString::fromUtf8(ConflictText)),
+                        found.push_back({ p.line, QStringLiteral("zählt vorerst – %1").arg(QString::fromUtf8(ConflictText)),
                             ProblemLine::Kind::Conflict });
                     continue;
                 }
@@ -107,7 +107,7 @@ namespace {
                 ++c.replacedLines;
                 QString reason = QStringLiteral("ersetzt durch Zeile %1").arg(winnerLine);
                 if (conflict)
-                    reason += QStringLiteral("; ") + QString::fromUtf8(ConflictText);
+                    reason += QStringLiteral(" – ") + QString::fromUtf8(ConflictText);
                 else if (decision)
                     reason += QStringLiteral(" (so entschieden)");
                 found.push_back(

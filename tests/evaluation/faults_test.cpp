@@ -221,8 +221,8 @@ TEST(Faults, AForgedLaterSavingWaitsForADecision)
     Outcome r = run({ file, QStringLiteral("--csv"), csv });
     EXPECT_EQ(r.status, 1) << r.text();
     const QString conflict = QString::fromUtf8(ConflictText);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Zeile 1: ersetzt durch Zeile 4; ") + conflict)) << r.text();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Zeile 4: zählt vorerst; ") + conflict)) << r.text();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zeile 1: ersetzt durch Zeile 4 – ") + conflict)) << r.text();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zeile 4: zählt vorerst – ") + conflict)) << r.text();
 
     // The coordinator has compared the signed sheet: line 1 counts.
     const Collection read = evaluate(contents(file));
