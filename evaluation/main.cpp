@@ -189,15 +189,16 @@ int runBatch(const Options& o)
         if (problem.kind == ProblemLine::Kind::Replaced)
             continue;
         if (shown++ == Shown) {
-            out << QStringLiteral("… und %1 weitere (siehe probleme.csv)\n").arg(toShow - Shown);
+            if (collection.unlistedProblems > 0)
+                out << QStringLiteral("… und %1 weitere; probleme.csv führt die ersten %2 mit ihrer Zeilennummer auf.\n")
+                           .arg(toShow - Shown)
+                           .arg(collection.problems.size());
+            else
+                out << QStringLiteral("… und %1 weitere (siehe probleme.csv)\n").arg(toShow - Shown);
             break;
         }
         out << QStringLiteral("Zeile %1: %2\n").arg(problem.line).arg(problem.reason);
     }
-    if (collection.unlistedProblems > 0)
-        out << QStringLiteral("Weitere %1 Zeilen mit Problemen oder ersetzte Zeilen sind gezählt, aber nicht einzeln "
-                              "aufgeführt.\n")
-                   .arg(collection.unlistedProblems);
     for (const QString& sheet : xlsx.cutSheets)
         out << QStringLiteral("Arbeitsmappe gekürzt: Das Blatt „%1“ hat mehr Zeilen, als ein Arbeitsblatt fassen kann "
                               "(%L2); alle Zeilen stehen in den CSV-Dateien.\n")

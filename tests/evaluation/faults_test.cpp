@@ -33,6 +33,14 @@ struct Outcome {
     std::string text() const { return QStringLiteral("exit %1\n%2\n%3").arg(status).arg(out, err).toStdString(); }
 };
 
+// The program under test: this build's, or another build's named in FW_EVALUATION_PROGRAM (to show a
+// fault on an earlier build).
+QString program()
+{
+    const QString other = qEnvironmentVariable("FW_EVALUATION_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(FW_EVALUATION_PROGRAM) : other;
+}
+
 // The program (or `wrapper` with the program as its first argument) in the C locale, where Qt and the
 // C library speak English.
 Outcome run(const QStringList& args, int timeoutMs = 60000, const QStringList& wrapper = {})
@@ -43,9 +51,9 @@ Outcome run(const QStringList& args, int timeoutMs = 60000, const QStringList& w
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     process.setProcessEnvironment(env);
     if (wrapper.isEmpty())
-        process.start(QStringLiteral(FW_EVALUATION_PROGRAM), args);
+        process.start(program(), args);
     else
-        process.start(wrapper.front(), wrapper.mid(1) + QStringList { QStringLiteral(FW_EVALUATION_PROGRAM) } + args);
+        process.start(wrapper.front(), wrapper.mid(1) + QStringList { program() } + args);
     Outcome r;
     r.finished = process.waitForFinished(timeoutMs);
     if (!r.finished) {
