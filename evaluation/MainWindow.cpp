@@ -130,7 +130,6 @@ void MainWindow::openFile(const QString& path)
         button->setEnabled(false);
     m_progress = new QProgressDialog(QStringLiteral("„%1“ wird gelesen und geprüft …").arg(QFileInfo(path).fileName()),
         QStringLiteral("Abbrechen"), 0, 1000, this);
-    m_progress->setAttribute(Qt::WA_DeleteOnClose);
     m_progress->setWindowTitle(windowTitle());
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(400);
@@ -157,12 +156,9 @@ void MainWindow::openFile(const QString& path)
 
 void MainWindow::readingDone()
 {
-    if (m_progress) {
-        m_progress->disconnect(&m_watcher);
-        m_watcher.disconnect(m_progress);
-        m_progress->close();
-        m_progress = nullptr;
-    }
+    // Called by the watcher, never by the dialog: it can go at once.
+    delete m_progress;
+    m_progress = nullptr;
     m_ui->openButton->setEnabled(true);
     const bool loaded = !m_path.isEmpty();
     for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
