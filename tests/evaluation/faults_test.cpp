@@ -13,7 +13,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef Q_OS_WIN
+#include "platform/DataFile.h"
+#else
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace fw;
 using namespace fw::evaluation;
@@ -99,9 +104,14 @@ QByteArray lines(int from, int to)
 TEST(Faults, OnlyARegularFileIsRead)
 {
     QTemporaryDir dir;
+#ifdef Q_OS_WIN
+    const QStringList inputs { QStringLiteral("NUL"), QStringLiteral("CON"), dir.path() };
+#else
     const QString fifo = dir.filePath(QStringLiteral("daten.agn"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& input : { fifo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"), dir.path() }) {
+    const QStringList inputs { fifo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"), dir.path() };
+#endif
+    for (const QString& input : inputs) {
         const Outcome r = run({ input, QStringLiteral("--csv"), dir.filePath(QStringLiteral("csv")) }, 10000);
         ASSERT_TRUE(r.finished) << input.toStdString() << " still runs after 10 s";
         EXPECT_EQ(r.status, 2) << r.text();
@@ -140,10 +150,14 @@ TEST(Faults, NoExportOverwritesTheCollectionFile)
     const QByteArray original = lines(0, 4);
     const QString file = write(dir, QStringLiteral("daten.agn"), original);
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("unter"))));
+    QStringList sameFile { file, dir.filePath(QStringLiteral("unter/../daten.agn")) };
+#ifdef Q_OS_WIN
+    sameFile.append(QDir::toNativeSeparators(dir.filePath(QStringLiteral("DATEN.AGN"))));
+#else
     ASSERT_TRUE(QFile::link(file, dir.filePath(QStringLiteral("verweis.agn"))));
     ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath(QStringLiteral("fest.agn"))).constData()), 0);
-    const QStringList sameFile { file, dir.filePath(QStringLiteral("verweis.agn")), dir.filePath(QStringLiteral("fest.agn")),
-        dir.filePath(QStringLiteral("unter/../daten.agn")) };
+    sameFile << dir.filePath(QStringLiteral("verweis.agn")) << dir.filePath(QStringLiteral("fest.agn"));
+#endif
     const QString csv = dir.filePath(QStringLiteral("csv"));
     for (const QString& target : sameFile) {
         for (const char* option : { "--pdf", "--xlsx" }) {
@@ -154,6 +168,7 @@ TEST(Faults, NoExportOverwritesTheCollectionFile)
             EXPECT_FALSE(QFile::exists(csv + QStringLiteral("/kurse.csv"))) << "nothing is written before the refusal";
         }
     }
+#ifndef Q_OS_WIN
     // A CSV name in the folder that leads to the collection file.
     ASSERT_TRUE(QDir().mkpath(csv));
     ASSERT_TRUE(QFile::link(file, csv + QStringLiteral("/schueler.csv")));
@@ -161,6 +176,7 @@ TEST(Faults, NoExportOverwritesTheCollectionFile)
     EXPECT_EQ(r.status, 2) << r.text();
     EXPECT_EQ(contents(file), original);
     EXPECT_FALSE(QFile::exists(csv + QStringLiteral("/kurse.csv")));
+#endif
 }
 
 // A line being appended under the lock while the program starts to read: it waits for the writer and
@@ -169,6 +185,17 @@ TEST(Faults, ReadsUnderTheWritersLock)
 {
     QTemporaryDir dir;
     const QString file = write(dir, QStringLiteral("daten.agn"), lines(0, 3));
+#ifdef Q_OS_WIN
+    // The wizard's own open for appending, held by this process: its share mode lets no one else write,
+    // and the reader waits for it as for another run.
+    platform::DataFile held(file);
+    ASSERT_TRUE(held.openForAppend());
+    const Outcome waited = run({ file, QStringLiteral("--csv"), dir.filePath(QStringLiteral("csv2")) }, 30000);
+    held.close();
+    EXPECT_EQ(waited.status, 2) << waited.text();
+    EXPECT_TRUE(waited.err.contains(QStringLiteral("von einem anderen Programm beschrieben"))) << waited.text();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("csv2/kurse.csv"))));
+#else
     QProcess writer;
     writer.start(QStringLiteral(FW_RECORD_HELPER), { QStringLiteral("append-slowly"), file, QStringLiteral("1500") });
     ASSERT_TRUE(writer.waitForStarted());
@@ -191,6 +218,7 @@ TEST(Faults, ReadsUnderTheWritersLock)
     EXPECT_EQ(held.status, 2) << held.text();
     EXPECT_TRUE(held.err.contains(QStringLiteral("von einem anderen Programm beschrieben"))) << held.text();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("csv2/kurse.csv"))));
+#endif
 }
 
 // A write that failed half-way on a file that may only be appended to leaves its fragment, and the next
