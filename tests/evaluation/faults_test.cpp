@@ -127,6 +127,9 @@ TEST(Faults, MillionsOfLinesInBoundedMemory)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
         GTEST_SKIP() << "no prlimit";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     QTemporaryDir dir;
     QByteArray bytes = lines(0, 3);
     bytes.reserve(bytes.size() + 10'000'000);
