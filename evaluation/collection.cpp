@@ -213,7 +213,11 @@ namespace {
     // the start from which a record with a readable moment can be read.
     std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line)
     {
-        for (qsizetype p = 1; p + 12 < line.size(); ++p) {
+        // A record is well under 2 KiB, and it stands at the end: only starts there are tried, and only a
+        // few of them, so that a long line of digits and marks costs no more than a short one.
+        constexpr qsizetype LongestRecord = 2048;
+        int tries = 64;
+        for (qsizetype p = std::max<qsizetype>(1, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
             if (!std::isdigit(static_cast<unsigned char>(line[p])))
                 continue;
             const qsizetype mark = line.indexOf('#', p);
@@ -222,6 +226,7 @@ namespace {
             if (mark - p < 6 || mark - p > 10 || mark + 1 >= line.size()
                 || !std::isdigit(static_cast<unsigned char>(line[mark + 1])))
                 continue;
+            --tries;
             LineReading reading = readRecordLine(line.sliced(p));
             if (reading.fields && reading.fields->moment.isValid())
                 return std::pair { p, std::move(*reading.fields) };

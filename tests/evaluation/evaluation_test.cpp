@@ -230,6 +230,9 @@ TEST(Robustness, AnyBytesAreReadToTheEnd)
         { "random bytes", good + "\r\n" + noise + "\r\n" + pupils()[1].line() + "\r\n", 2 },
         { "a line of 10 MB", good + "\r\n" + hugeLine + "\r\n" + good.left(good.size() - 1) + "\r\n", 1 },
         { "a 10 MB choice part", good + hugeLine + "\r\n", 0 },
+        { "a long line of digits and marks", QByteArray("1234567#").repeated(7000) + "\r\n" + good + "\r\n", 1 },
+        { "a fragment of a date glued to a record", good.left(4) + pupils()[1].line() + "\r\n", 1 },
+        { "a record after 100 kB of noise", noise.left(100000).replace('\n', ' ') + good + "\r\n", 1 },
     };
     for (const Case& c : cases) {
         const Collection collection = evaluate(c.bytes);
