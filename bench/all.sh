@@ -58,7 +58,12 @@ write_s=$(awk '{ print $(NF - 5) }' <<<"$write_line") write_cpu=$(awk '{ print $
     "$(ratio "$road_ms" "$first_ms") wall, $(ratio "$road_cpu" "$first_cpu") CPU"
   printf '%s|%s|%s|%s\n' "faecherwahl-auswertung, 10 000 lines" \
     "$(figure auswertung 'read, check and export (faecherwahl-auswertung):') s wall" \
-    "one school year (300 lines) $(figure auswertung 'one school year (300 lines):') s; empty file $(figure auswertung 'the program on an empty file:') s" ""
+    "one school year (300 lines) $(figure auswertung 'one school year (300 lines):') s; empty file $(figure auswertung 'the program on an empty file:') s" \
+    "$(figure auswertung 'check / empty file:') wall (aim 0.5 s)"
+  printf '%s|%s|%s|%s\n' "faecherwahl-auswertung, 1 million lines of \"#\"" \
+    "$(figure auswertung 'peak memory, 1 million lines of "#":') MB peak" \
+    "empty file $(figure auswertung 'peak memory, the program on an empty file:') MB" \
+    "$(figure auswertung 'memory, 1 million lines of "#" / empty file:') (aim under 300 MB)"
   printf '%s|%s|%s|%s\n' "record stress ($(awk '$1 == "processes" { print $2 " x " $4 }' "$folder/records") saves)" \
     "$(figure records 'saves per second') saves/s, longest wait $(figure records 'longest wait') ms, $(figure records 'gave up') gave up" "" ""
 } | awk -F'|' '{ printf "%-42s | %-26s | %-62s | %s\n", $1, $2, $3, $4 }'

@@ -4,6 +4,9 @@
 # CSV exports, next to reading the same bytes (cat to /dev/null) and to the program on an empty file (its
 # start, Qt and the empty exports), and a file of one school year (300 lines), whose lines hold fewer
 # advanced-subject triples, so that less of each walk is needed. Runs alternate; medians of wall and CPU.
+# Memory: the peak of a file of 1 million lines of "#" (2 MB that anyone who may append can add), and of
+# 10 000 lines, against the program on an empty file as the floor. Aims: 10 000 lines read and checked
+# in under 0.5 s; 1 million lines in under 300 MB.
 #
 #   bench/auswertung.sh [build-dir] [runs]
 #
@@ -27,14 +30,16 @@ file=$folder/daten.agn
 "$maker" 10000 20261217 "$file"
 "$maker" 300 2026 "$folder/jahr.agn"
 : >"$folder/leer.agn"
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "#\r\n" }' >"$folder/rauten.agn"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
 
-# Appends "wall cpu" in seconds of one run of the command to the file $1.
+# Appends "wall cpu peak-MB" (seconds, megabytes) of one run of the command to the file $1.
 measure() {
   local out=$1
   shift
-  /usr/bin/time -o "$folder/time" -f '%e %U %S' "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$folder/time" >>"$out"
+  /usr/bin/time -o "$folder/time" -f '%e %U %S %M' "$@" >/dev/null 2>&1 || true
+  # The last line: before it GNU time notes a non-zero exit status.
+  tail -n 1 "$folder/time" | awk '{ printf "%.3f %.3f %.1f\n", $1, $2 + $3, $4 / 1024 }' >>"$out"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column() { awk -v c="$2" '{ print $c }' "$1" | median; }
@@ -44,6 +49,7 @@ for _ in $(seq 1 "$runs"); do
   measure "$folder/read" cat "$file"
   measure "$folder/empty" "$program" "$folder/leer.agn" --csv "$folder/csv-leer"
   measure "$folder/year" "$program" "$folder/jahr.agn" --csv "$folder/csv-jahr"
+  measure "$folder/hashes" "$program" "$folder/rauten.agn" --csv "$folder/csv-rauten"
 done
 
 lines=$(wc -l <"$file")
@@ -55,8 +61,15 @@ printf 'read, check and export (faecherwahl-auswertung): %s s wall, %s s CPU\n' 
 printf 'one school year (300 lines):                    %s s wall, %s s CPU\n' "$(column "$folder/year" 1)" "$(column "$folder/year" 2)"
 printf 'the program on an empty file:                   %s s wall, %s s CPU\n' "$(column "$folder/empty" 1)" "$(column "$folder/empty" 2)"
 printf 'read the same bytes (cat to /dev/null):         %s s wall, %s s CPU\n' "$(column "$folder/read" 1)" "$(column "$folder/read" 2)"
-awk -v full="$(column "$folder/full" 1)" -v empty="$(column "$folder/empty" 1)" -v read="$(column "$folder/read" 1)" 'BEGIN {
-  if (empty > 0) printf "check / empty file: %.1f\n", full / empty
+printf '1 million lines of "#":                         %s s wall, %s s CPU\n' "$(column "$folder/hashes" 1)" "$(column "$folder/hashes" 2)"
+printf 'peak memory, 1 million lines of "#":            %s MB\n' "$(column "$folder/hashes" 3)"
+printf 'peak memory, 10 000 lines:                      %s MB\n' "$(column "$folder/full" 3)"
+printf 'peak memory, the program on an empty file:      %s MB\n' "$(column "$folder/empty" 3)"
+awk -v full="$(column "$folder/full" 1)" -v empty="$(column "$folder/empty" 1)" -v read="$(column "$folder/read" 1)" \
+  -v fullcpu="$(column "$folder/full" 2)" -v emptycpu="$(column "$folder/empty" 2)" \
+  -v hashes="$(column "$folder/hashes" 3)" -v floor="$(column "$folder/empty" 3)" 'BEGIN {
+  if (empty > 0) printf "check / empty file: %.1f wall, %.1f CPU (aim: 10 000 lines under 0.5 s)\n", full / empty, fullcpu / (emptycpu > 0 ? emptycpu : 0.001)
+  if (floor > 0) printf "memory, 1 million lines of \"#\" / empty file: %.2f (aim: under 300 MB)\n", hashes / floor
   if (read > 0) printf "check / read bytes: %.0f\n", full / read
   else printf "check / read bytes: more than %.0f (reading took under 10 ms)\n", full / 0.01
 }'

@@ -1,72 +1,44 @@
 #include "evaluation/MainWindow.h"
 
+#include "evaluation/TableModel.h"
 #include "evaluation/export.h"
 #include "ui_MainWindow.h"
 #include "ui_PupilList.h"
 
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
+#include <QPromise>
+#include <QSortFilterProxyModel>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace fw::evaluation {
 
 namespace {
-    void prepareView(QTableWidget* view)
+    enum ViewIndex { Pupils, Courses, Numbers, Triples, Pairs, Problems };
+
+    void prepareView(QTableView* view)
     {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSelectionBehavior(QAbstractItemView::SelectItems);
         view->setAlternatingRowColors(true);
         view->setWordWrap(false);
+        view->setSortingEnabled(true);
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 8);
         view->verticalHeader()->setVisible(false);
         view->horizontalHeader()->setHighlightSections(false);
         view->horizontalHeader()->setStretchLastSection(true);
     }
 
-    // Fills a table widget; numbers sort as numbers, and a count shows a hand over it as a hint that a
-    // double-click lists the pupils behind it.
-    void fill(QTableWidget* view, const Table& table)
+    void fitColumns(QTableView* view)
     {
-        view->setSortingEnabled(false);
-        view->clear();
-        view->setColumnCount(int(table.header.size()));
-        view->setRowCount(int(table.rows.size()));
-        view->setHorizontalHeaderLabels(table.header);
-        for (int r = 0; r < int(table.rows.size()); ++r) {
-            const auto& cells = table.rows[std::size_t(r)];
-            for (int c = 0; c < int(cells.size()); ++c) {
-                const Cell& cell = cells[std::size_t(c)];
-                auto* item = new QTableWidgetItem;
-                if (cell.isNumber) {
-                    item->setData(Qt::DisplayRole, cell.text.toInt());
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                } else {
-                    item->setText(cell.text);
-                    if (cell.text.size() > 30)
-                        item->setToolTip(cell.text); // the whole text where the column cuts it
-                }
-                // The row in the table, so that the cell is found again after sorting.
-                item->setData(Qt::UserRole, r);
-                if (cell.isCount && !cell.pupils.empty())
-                    item->setToolTip(QStringLiteral("Doppelklick: die %1 Schüler anzeigen").arg(cell.pupils.size()));
-                if (cell.isCount && cell.pupils.empty())
-                    item->setForeground(view->palette().color(QPalette::Disabled, QPalette::Text));
-                view->setItem(r, c, item);
-            }
-        }
-        view->setSortingEnabled(true);
-        view->sortByColumn(-1, Qt::AscendingOrder);
+        view->sortByColumn(-1, Qt::AscendingOrder); // the table's own order until a header is clicked
         view->resizeColumnsToContents();
-        for (int c = 0; c < view->columnCount(); ++c)
+        for (int c = 0; c < view->model()->columnCount(); ++c)
             view->setColumnWidth(c, std::min(view->columnWidth(c), 360));
     }
 } // namespace
@@ -76,13 +48,21 @@ MainWindow::MainWindow(QWidget* parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
-    for (QTableWidget* view : { m_ui->pupilsView, m_ui->coursesView, m_ui->numbersView, m_ui->triplesView,
-             m_ui->pairsView, m_ui->problemsView }) {
-        prepareView(view);
-        connect(view, &QTableWidget::cellDoubleClicked, this,
-            [this, view](int row, int column) { showPupilsBehind(view, row, column); });
-    }
+    for (QTableView* view : { m_ui->pupilsView, m_ui->coursesView, m_ui->numbersView, m_ui->triplesView,
+             m_ui->pairsView, m_ui->problemsView })
+        m_views.push_back(makeView(view));
     m_ui->pairsView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (std::size_t i = 0; i < m_views.size(); ++i) {
+        connect(m_views[i].view, &QTableView::doubleClicked, this, [this, i](const QModelIndex& index) {
+            if (i == Problems) {
+                const QModelIndex source = m_views[i].proxy->mapToSource(index);
+                if (const Cell* line = m_views[i].model->cell(source.siblingAtColumn(0)))
+                    letLineCount(line->text.toInt());
+                return;
+            }
+            showPupilsBehind(m_views[i], index);
+        });
+    }
     connect(m_ui->openButton, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Sammeldatei öffnen"),
             m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).path(),
@@ -94,135 +74,243 @@ MainWindow::MainWindow(QWidget* parent)
     connect(m_ui->csvButton, &QPushButton::clicked, this, &MainWindow::exportCsv);
     connect(m_ui->xlsxButton, &QPushButton::clicked, this, &MainWindow::exportXlsx);
     connect(m_ui->pdfButton, &QPushButton::clicked, this, &MainWindow::exportPdf);
+    connect(&m_watcher, &QFutureWatcher<FileEvaluation>::finished, this, &MainWindow::readingDone);
     m_ui->xlsxButton->setVisible(xlsxAvailable());
     for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
         button->setEnabled(false);
     showViews();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The worker may still be reading: stop it and wait, so that it never reports to a window that is gone.
+    m_watcher.disconnect(this);
+    m_watcher.cancel();
+    m_watcher.waitForFinished();
+}
+
+MainWindow::View MainWindow::makeView(QTableView* view)
+{
+    auto* model = new TableModel(this);
+    auto* proxy = new QSortFilterProxyModel(this);
+    proxy->setSourceModel(model);
+    view->setModel(proxy);
+    prepareView(view);
+    return { view, model, proxy };
+}
+
+int MainWindow::addTab(QWidget* page, const QString& title)
+{
+    return m_ui->tabs->addTab(page, title);
+}
 
 Filter MainWindow::filter() const
 {
     return Filter { m_ui->classFilter->currentIndex() };
 }
 
-bool MainWindow::openFile(const QString& path)
+bool MainWindow::isReading() const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, windowTitle(),
-            QStringLiteral("Die Datei „%1“ kann nicht gelesen werden:\n%2").arg(path, file.errorString()));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    return m_watcher.isRunning();
+}
 
-    // The reading runs on a thread of its own; the window shows a progress bar when it takes longer than
-    // a moment, and "Abbrechen" stops it.
-    std::atomic<qint64> done { 0 };
-    std::atomic<bool> cancelled { false };
-    Collection result;
-    QThread* worker = QThread::create([&] {
-        result = evaluate(bytes, [&](qint64 d, qint64) {
-            done = d;
-            return !cancelled.load();
-        });
-    });
-    QProgressDialog progress(QStringLiteral("„%1“ wird gelesen und geprüft …").arg(QFileInfo(path).fileName()),
+void MainWindow::setDecisionsFile(const QString& path)
+{
+    m_decisionsPath = path;
+    if (const QString error = readDecisions(path, m_decisions); !error.isEmpty())
+        QMessageBox::warning(this, windowTitle(), error);
+}
+
+void MainWindow::openFile(const QString& path)
+{
+    if (isReading())
+        return;
+    m_reading = path;
+    for (QPushButton* button : { m_ui->openButton, m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
+        button->setEnabled(false);
+    m_progress = new QProgressDialog(QStringLiteral("„%1“ wird gelesen und geprüft …").arg(QFileInfo(path).fileName()),
         QStringLiteral("Abbrechen"), 0, 1000, this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setValue(0);
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, this, [&] {
-        if (progress.wasCanceled())
-            cancelled = true;
-        progress.setValue(int(std::min<qint64>(done.load(), 999)));
-    });
-    tick.start(50);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
-    tick.stop();
-    progress.reset();
-    if (cancelled) {
-        statusBar()->showMessage(QStringLiteral("Lesen abgebrochen."));
-        return false;
-    }
+    m_progress->setWindowTitle(windowTitle());
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(400);
+    m_progress->setAutoReset(false);
+    m_progress->setAutoClose(false);
+    m_progress->setValue(0);
+    connect(&m_watcher, &QFutureWatcher<FileEvaluation>::progressValueChanged, m_progress,
+        [progress = m_progress](int value) { progress->setValue(std::min(value, 999)); });
+    connect(m_progress, &QProgressDialog::canceled, &m_watcher, &QFutureWatcher<FileEvaluation>::cancel);
+    const Decisions decisions = m_decisions;
+    m_watcher.setFuture(QtConcurrent::run(
+        [path, decisions](QPromise<FileEvaluation>& promise) {
+            promise.setProgressRange(0, 1000);
+            FileEvaluation result = evaluateFile(
+                path,
+                [&](qint64 done, qint64) {
+                    promise.setProgressValue(int(done));
+                    return !promise.isCanceled();
+                },
+                decisions);
+            promise.addResult(std::move(result));
+        }));
+}
 
-    m_collection = std::move(result);
-    m_path = path;
-    m_ui->fileLabel->setText(QStringLiteral("%1 (nur gelesen)").arg(QDir::toNativeSeparators(path)));
-    setWindowTitle(QStringLiteral("Fächerwahl-Auswertung – %1").arg(QFileInfo(path).fileName()));
+void MainWindow::readingDone()
+{
+    // Called by the watcher, never by the dialog: it can go at once.
+    delete m_progress;
+    m_progress = nullptr;
+    m_ui->openButton->setEnabled(true);
+    const bool loaded = !m_path.isEmpty();
+    for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
+        button->setEnabled(loaded);
+    const QFuture<FileEvaluation> future = m_watcher.future();
+    if (future.isCanceled() || future.resultCount() == 0 || !future.result().collection
+        || !future.result().collection->complete) {
+        if (future.resultCount() > 0 && !future.result().error.isEmpty())
+            QMessageBox::warning(this, windowTitle(), future.result().error);
+        else
+            statusBar()->showMessage(QStringLiteral("Lesen abgebrochen."));
+        emit readingFinished(false);
+        return;
+    }
+    m_collection = std::move(*future.result().collection);
+    m_path = m_reading;
+    m_ui->fileLabel->setText(QStringLiteral("%1 (nur gelesen)").arg(QDir::toNativeSeparators(m_path)));
+    setWindowTitle(QStringLiteral("Fächerwahl-Auswertung – %1").arg(QFileInfo(m_path).fileName()));
     for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
         button->setEnabled(true);
     showViews();
-    return true;
+    emit readingFinished(true);
 }
 
 void MainWindow::showViews()
 {
     const Filter f = filter();
-    fillView(m_ui->pupilsView, pupilsTable(m_collection, f));
-    fillView(m_ui->coursesView, coursesTable(m_collection, f));
-    fillView(m_ui->numbersView, combinationNumbersTable(m_collection, f));
-    fillView(m_ui->triplesView, triplesTable(m_collection, f));
-    fillView(m_ui->pairsView, pairsTable(m_collection, f));
-    fillView(m_ui->problemsView, problemsTable(m_collection));
-    m_ui->tabs->setTabText(0, QStringLiteral("Schüler (%1)").arg(m_ui->pupilsView->rowCount()));
-    m_ui->tabs->setTabText(3, QStringLiteral("Probleme/ersetzte Zeilen (%1)").arg(m_collection.problems.size()));
-    if (!m_path.isEmpty())
-        statusBar()->showMessage(QStringLiteral("%1 Zeilen gelesen: %2 Schüler gezählt, %3 Zeilen mit Problemen, "
-                                                "%4 ersetzte Zeilen. Doppelklick auf eine Zahl zeigt die Schüler.")
-                                     .arg(m_collection.lines)
-                                     .arg(m_collection.countedPupils())
-                                     .arg(m_collection.problemLines)
-                                     .arg(m_collection.replacedLines));
+    showTable(m_views[Pupils], pupilsTable(m_collection, f));
+    showTable(m_views[Courses], coursesTable(m_collection, f));
+    showTable(m_views[Numbers], combinationNumbersTable(m_collection, f));
+    showTable(m_views[Triples], triplesTable(m_collection, f));
+    showTable(m_views[Pairs], pairsTable(m_collection, f));
+    showTable(m_views[Problems], problemsTable(m_collection));
+    m_ui->tabs->setTabText(0, QStringLiteral("Schüler (%1)").arg(m_views[Pupils].model->rowCount()));
+    m_ui->tabs->setTabText(3,
+        QStringLiteral("Probleme/ersetzte Zeilen (%1)").arg(m_collection.problems.size() + m_collection.unlistedProblems));
+    if (m_path.isEmpty())
+        return;
+    QString message = QStringLiteral("%1 Zeilen gelesen: %2 Schüler gezählt, %3 Zeilen mit Problemen, %4 ersetzte "
+                                     "Zeilen. Doppelklick auf eine Zahl zeigt die Schüler.")
+                          .arg(m_collection.lines)
+                          .arg(m_collection.countedPupils())
+                          .arg(m_collection.problemLines)
+                          .arg(m_collection.replacedLines);
+    if (m_collection.conflictLines > 0)
+        message += QStringLiteral(" %1 Zeilen mehrfach gespeicherter Schüler warten auf eine Entscheidung "
+                                  "(Reiter „Probleme“, Doppelklick auf die Zeile, die zählen soll).")
+                       .arg(m_collection.conflictLines);
+    statusBar()->showMessage(message);
 }
 
-void MainWindow::fillView(QTableWidget* view, const Table& table)
+void MainWindow::showTable(View& view, Table table)
 {
-    m_shown[view] = table;
-    fill(view, table);
+    view.model->setTable(std::move(table));
+    fitColumns(view.view);
 }
 
-void MainWindow::showPupilsBehind(QTableWidget* view, int row, int column)
+void MainWindow::showPupilsBehind(const View& view, const QModelIndex& proxyIndex)
 {
-    const QTableWidgetItem* item = view->item(row, column);
-    if (!item)
+    const QModelIndex source = view.proxy->mapToSource(proxyIndex);
+    const Cell* cell = view.model->cell(source);
+    if (!cell || cell->pupils.empty())
         return;
-    const Table& table = m_shown[view];
-    const int tableRow = item->data(Qt::UserRole).toInt();
-    const Cell& cell = table.rows[std::size_t(tableRow)][std::size_t(column)];
-    if (cell.pupils.empty())
-        return;
+    const Table& table = view.model->table();
     QDialog dialog(this);
     Ui::PupilList ui;
     ui.setupUi(&dialog);
-    const QString rowName = table.rows[std::size_t(tableRow)][0].text;
-    ui.heading->setText(cell.isCount ? QStringLiteral("%1 – %2, %3: %4 Schüler")
-                                           .arg(table.title, rowName, table.header[column])
-                                           .arg(cell.pupils.size())
-                                     : QStringLiteral("Zeile %1").arg(rowName));
+    const QString rowName = view.model->cell(source.siblingAtColumn(0))->text;
+    ui.heading->setText(cell->isCount ? QStringLiteral("%1 – %2, %3: %4 Schüler")
+                                            .arg(table.title, rowName, table.header[source.column()])
+                                            .arg(cell->pupils.size())
+                                      : QStringLiteral("Zeile %1").arg(rowName));
     dialog.setWindowTitle(QStringLiteral("Schülerliste"));
+    TableModel model;
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    ui.pupilsView->setModel(&proxy);
     prepareView(ui.pupilsView);
-    fill(ui.pupilsView, pupilsTable(m_collection, cell.pupils));
+    model.setTable(pupilsTable(m_collection, cell->pupils));
+    fitColumns(ui.pupilsView);
     dialog.exec();
+}
+
+// The coordinator has compared the signed sheet: this line counts for its pupil. Kept in the decisions
+// file beside the exports, never in the collection file, and the file is read again under it.
+void MainWindow::letLineCount(int line)
+{
+    const auto at = std::find_if(m_collection.problems.begin(), m_collection.problems.end(),
+        [&](const ProblemLine& p) { return p.line == line && p.kind == ProblemLine::Kind::Conflict; });
+    if (at == m_collection.problems.end())
+        return;
+    const std::vector<int> lines = linesOfPupil(m_collection, line);
+    const auto chosen = std::find_if(lines.begin(), lines.end(),
+        [&](int i) { return m_collection.pupils[std::size_t(i)].line == line; });
+    if (chosen == lines.end())
+        return;
+    const PupilLine& p = m_collection.pupils[std::size_t(*chosen)];
+    if (QMessageBox::question(this, windowTitle(),
+            QStringLiteral("Soll für %1, %2 (geboren %3) die Zeile %4 zählen, wie auf dem unterschriebenen Blatt?")
+                .arg(p.fields.rows[1], p.fields.rows[2], p.fields.rows[3])
+                .arg(line))
+        != QMessageBox::Yes)
+        return;
+    if (m_decisionsPath.isEmpty()) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Entscheidungen speichern"),
+            QDir(exportFolder()).filePath(QStringLiteral("entscheidungen.txt")),
+            QStringLiteral("Entscheidungen (*.txt)"), nullptr, QFileDialog::DontConfirmOverwrite);
+        if (path.isEmpty() || refuseSameFile(path))
+            return;
+        setDecisionsFile(path);
+    }
+    Decisions decisions = m_decisions;
+    decide(decisions, m_collection, *chosen);
+    if (const QString error = writeFile(m_decisionsPath, decisionsBytes(decisions)); !error.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
+    m_decisions = std::move(decisions);
+    openFile(m_path);
+}
+
+QString MainWindow::exportFolder() const
+{
+    if (!m_lastFolder.isEmpty())
+        return m_lastFolder;
+    if (!m_decisionsPath.isEmpty())
+        return QFileInfo(m_decisionsPath).path();
+    return QFileInfo(m_path).path();
+}
+
+bool MainWindow::refuseSameFile(const QString& path)
+{
+    const QString refusal = sameFileRefusal(path, m_path);
+    if (refusal.isEmpty())
+        return false;
+    QMessageBox::warning(this, windowTitle(), refusal);
+    return true;
 }
 
 void MainWindow::exportCsv()
 {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Ordner für die CSV-Dateien"), QFileInfo(m_path).path());
+    const QString folder
+        = QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner für die CSV-Dateien"), exportFolder());
     if (folder.isEmpty())
         return;
+    const std::vector<Table> tables = allTables(m_collection, filter());
+    for (const Table& table : tables)
+        if (refuseSameFile(QDir(folder).filePath(table.name + QStringLiteral(".csv"))))
+            return;
+    m_lastFolder = folder;
     QStringList written;
-    for (const Table& table : allTables(m_collection, filter())) {
+    for (const Table& table : tables) {
         const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
         if (const QString error = writeFile(path, csvBytes(table)); !error.isEmpty()) {
             QMessageBox::warning(this, windowTitle(), error);
@@ -237,21 +325,31 @@ void MainWindow::exportCsv()
 void MainWindow::exportXlsx()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Arbeitsmappe speichern"),
-        QFileInfo(m_path).path() + QStringLiteral("/faecherwahl.xlsx"), QStringLiteral("Arbeitsmappe (*.xlsx)"));
-    if (path.isEmpty())
+        QDir(exportFolder()).filePath(QStringLiteral("faecherwahl.xlsx")), QStringLiteral("Arbeitsmappe (*.xlsx)"));
+    if (path.isEmpty() || refuseSameFile(path))
         return;
-    if (const QString error = writeXlsx(allTables(m_collection, filter()), path); !error.isEmpty())
-        QMessageBox::warning(this, windowTitle(), error);
-    else
-        statusBar()->showMessage(QStringLiteral("Geschrieben: %1").arg(QDir::toNativeSeparators(path)));
+    m_lastFolder = QFileInfo(path).path();
+    const XlsxResult result = writeXlsx(allTables(m_collection, filter()), path);
+    if (!result.error.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), result.error);
+        return;
+    }
+    if (!result.cutSheets.isEmpty() || result.cutCells > 0)
+        QMessageBox::information(this, windowTitle(),
+            QStringLiteral("Die Arbeitsmappe ist gekürzt: %1 hat mehr Zeilen, als ein Arbeitsblatt fassen kann, und %2 "
+                           "Zellen sind mit „…“ gekürzt. Alle Angaben stehen vollständig in den CSV-Dateien.")
+                .arg(result.cutSheets.isEmpty() ? QStringLiteral("kein Blatt") : result.cutSheets.join(QStringLiteral(", ")))
+                .arg(result.cutCells));
+    statusBar()->showMessage(QStringLiteral("Geschrieben: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void MainWindow::exportPdf()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF-Bericht speichern"),
-        QFileInfo(m_path).path() + QStringLiteral("/faecherwahl.pdf"), QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
+        QDir(exportFolder()).filePath(QStringLiteral("faecherwahl.pdf")), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty() || refuseSameFile(path))
         return;
+    m_lastFolder = QFileInfo(path).path();
     if (const QString error = writePdfReport(m_collection, filter(), m_path, path); !error.isEmpty())
         QMessageBox::warning(this, windowTitle(), error);
     else

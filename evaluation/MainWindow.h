@@ -2,16 +2,21 @@
 // The coordinator's window: opens a collection file read-only and shows its views in tabs.
 #include "evaluation/collection.h"
 
+#include <QFutureWatcher>
 #include <QMainWindow>
-#include <map>
 #include <memory>
+#include <vector>
 
-class QTableWidget;
+class QTableView;
+class QSortFilterProxyModel;
+class QProgressDialog;
 namespace Ui {
 class MainWindow;
 }
 
 namespace fw::evaluation {
+
+class TableModel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -19,23 +24,52 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Reads and checks the file, with a progress bar when that takes longer than a moment. False (after
-    // telling the user why) when the file cannot be read.
-    bool openFile(const QString& path);
+    // Starts reading and checking the file on a worker thread; the window shows a progress bar when that
+    // takes longer than a moment, and "Abbrechen" stops it. readingFinished tells how it ended (after
+    // telling the user why the file could not be read).
+    void openFile(const QString& path);
+    bool isReading() const;
+
+    // A tab of its own, after the views (a further part of the program adds its page here).
+    int addTab(QWidget* page, const QString& title);
+
+    // The decisions file beside the exports; read at once when it exists.
+    void setDecisionsFile(const QString& path);
+
+    const Collection& collection() const { return m_collection; }
+    Filter filter() const;
+
+signals:
+    void readingFinished(bool ok);
 
 private:
+    struct View {
+        QTableView* view;
+        TableModel* model;
+        QSortFilterProxyModel* proxy;
+    };
+    View makeView(QTableView* view);
     void showViews();
-    void fillView(QTableWidget* view, const Table& table);
-    void showPupilsBehind(QTableWidget* view, int row, int column);
+    void showTable(View& view, Table table);
+    void showPupilsBehind(const View& view, const QModelIndex& proxyIndex);
+    void readingDone();
+    void letLineCount(int line);
+    bool refuseSameFile(const QString& path);
     void exportCsv();
     void exportXlsx();
     void exportPdf();
-    Filter filter() const;
+    QString exportFolder() const;
 
     std::unique_ptr<Ui::MainWindow> m_ui;
     Collection m_collection;
     QString m_path;
-    std::map<QTableWidget*, Table> m_shown; // the table each view shows
+    QString m_reading; // the file being read
+    QString m_decisionsPath;
+    QString m_lastFolder;
+    Decisions m_decisions;
+    std::vector<View> m_views; // pupils, courses, numbers, triples, pairs, problems
+    QFutureWatcher<FileEvaluation> m_watcher;
+    QProgressDialog* m_progress = nullptr;
 };
 
 } // namespace fw::evaluation

@@ -3,10 +3,14 @@
 #include "base/SchoolCareer.h"
 #include "choice/catalogue.h"
 #include "output/record.h"
+#include "platform/FileAccess.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -37,39 +41,92 @@ namespace {
         return a.line > b.line;
     }
 
-    void resolveDuplicates(Collection& c)
+    // Surname, first name and date of birth as they stand in the file.
+    QString pupilKey(const RecordFields& f)
     {
-        // Surname, first name and date of birth as they stand in the file.
-        QHash<QString, int> latest;
-        for (int i = 0; i < int(c.pupils.size()); ++i) {
-            const RecordFields& f = c.pupils[std::size_t(i)].fields;
-            const QString key = f.rows[1] + QChar(0) + f.rows[2] + QChar(0) + f.rows[3];
-            auto it = latest.find(key);
-            if (it == latest.end()) {
-                latest.insert(key, i);
+        return f.rows[1] + QChar(0) + f.rows[2] + QChar(0) + f.rows[3];
+    }
+
+    // The decision that covers exactly these lines, if any.
+    const Decision* decisionFor(const Collection& c, const std::vector<int>& group, const Decisions& decisions)
+    {
+        std::set<QByteArray> lines;
+        for (int i : group)
+            lines.insert(c.pupils[std::size_t(i)].fingerprint);
+        for (const Decision& d : decisions)
+            if (lines.count(d.chosen) && std::set<QByteArray>(d.lines.begin(), d.lines.end()) == lines)
+                return &d;
+        return nullptr;
+    }
+
+    // The same pupil saved more than once: with the same choice, in the order of the lines, the latest
+    // saving counts and the others are replaced. With different choices, or dates against the order of
+    // the lines, the file cannot tell which is the pupil's own (anyone can type a classmate's name): the
+    // latest still counts, but every line of that pupil is a conflict until the coordinator decides.
+    void resolveDuplicates(Collection& c, const Decisions& decisions)
+    {
+        QHash<QString, std::vector<int>> groups;
+        for (int i = 0; i < int(c.pupils.size()); ++i)
+            groups[pupilKey(c.pupils[std::size_t(i)].fields)].push_back(i);
+        std::vector<ProblemLine> found;
+        for (const std::vector<int>& group : std::as_const(groups)) {
+            if (group.size() < 2)
                 continue;
+            int winner = group.front();
+            bool differ = false;
+            for (std::size_t k = 1; k < group.size(); ++k) {
+                const PupilLine& line = c.pupils[std::size_t(group[k])];
+                const PupilLine& before = c.pupils[std::size_t(group[k - 1])];
+                if (savedLater(line, c.pupils[std::size_t(winner)]))
+                    winner = group[k];
+                if (line.choiceHash != c.pupils[std::size_t(group.front())].choiceHash
+                    || !line.fields.moment.isValid() || !before.fields.moment.isValid()
+                    || line.fields.moment < before.fields.moment)
+                    differ = true;
             }
-            PupilLine& current = c.pupils[std::size_t(i)];
-            PupilLine& held = c.pupils[std::size_t(*it)];
-            if (savedLater(current, held)) {
-                held.replacedBy = current.line;
-                *it = i;
-            } else {
-                current.replacedBy = held.line;
+            const Decision* decision = differ ? decisionFor(c, group, decisions) : nullptr;
+            if (decision) {
+                for (int i : group)
+                    if (c.pupils[std::size_t(i)].fingerprint == decision->chosen)
+                        winner = i; // the last of equal lines
             }
+            const int winnerLine = c.pupils[std::size_t(winner)].line;
+            const bool conflict = differ && !decision;
+            for (int i : group) {
+                PupilLine& p = c.pupils[std::size_t(i)];
+                if (i == winner) {
+                    if (conflict)
+                        found.push_back({ p.line, QStringLiteral("zählt vorerst – %1").arg(QString::fromUtf8(ConflictText)),
+                            ProblemLine::Kind::Conflict });
+                    continue;
+                }
+                p.replacedBy = winnerLine;
+                ++c.replacedLines;
+                QString reason = QStringLiteral("ersetzt durch Zeile %1").arg(winnerLine);
+                if (conflict)
+                    reason += QStringLiteral(" – ") + QString::fromUtf8(ConflictText);
+                else if (decision)
+                    reason += QStringLiteral(" (so entschieden)");
+                found.push_back(
+                    { p.line, reason, conflict ? ProblemLine::Kind::Conflict : ProblemLine::Kind::Replaced });
+            }
+            if (conflict)
+                c.conflictLines += int(group.size());
         }
-        // A line replaced by one that was replaced in turn names the line that counts.
-        for (PupilLine& p : c.pupils) {
-            if (p.replacedBy == 0)
-                continue;
-            const RecordFields& f = p.fields;
-            const int winner = latest.value(f.rows[1] + QChar(0) + f.rows[2] + QChar(0) + f.rows[3]);
-            p.replacedBy = c.pupils[std::size_t(winner)].line;
-            c.problems.push_back({ p.line, QStringLiteral("ersetzt durch Zeile %1").arg(p.replacedBy) });
-            ++c.replacedLines;
-        }
+        // Every conflict is listed; of the rest, the first lines up to the bound.
+        c.problems.insert(c.problems.end(), found.begin(), found.end());
         std::stable_sort(c.problems.begin(), c.problems.end(),
             [](const ProblemLine& a, const ProblemLine& b) { return a.line < b.line; });
+        std::vector<ProblemLine> listed;
+        int others = 0;
+        for (ProblemLine& problem : c.problems) {
+            if (problem.kind != ProblemLine::Kind::Conflict && others++ >= Collection::MaxListedProblems) {
+                ++c.unlistedProblems;
+                continue;
+            }
+            listed.push_back(std::move(problem));
+        }
+        c.problems = std::move(listed);
     }
 
     std::vector<int> countedIndices(const Collection& c, Filter filter)
@@ -136,77 +193,248 @@ namespace {
 
 } // namespace
 
-Collection evaluate(const QByteArray& bytes, const Progress& progress)
+namespace {
+
+    // The longest line kept whole: a record is a few hundred bytes. Of a longer line only its end is kept,
+    // where a complete record may follow a fragment.
+    constexpr qsizetype MaxLine = 64 * 1024;
+    constexpr qsizetype KeptEnd = 4 * 1024;
+
+    QByteArray fingerprintOf(QByteArrayView line)
+    {
+        return QCryptographicHash::hash(line, QCryptographicHash::Sha1).toHex().left(20);
+    }
+
+    // Where a write failed half-way (on a file that may only be appended to, the cut line stays) the next
+    // saving is glued to the fragment. Every record begins with its date and time: the first place after
+    // the start from which a record with a readable moment can be read.
+    std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line)
+    {
+        // A record is well under 2 KiB, and it stands at the end: only starts there are tried, and only a
+        // few of them, so that a long line of digits and marks costs no more than a short one.
+        constexpr qsizetype LongestRecord = 2048;
+        int tries = 64;
+        for (qsizetype p = std::max<qsizetype>(1, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
+            if (!std::isdigit(static_cast<unsigned char>(line[p])))
+                continue;
+            const qsizetype mark = line.indexOf('#', p);
+            if (mark < 0)
+                return std::nullopt;
+            if (mark - p < 6 || mark - p > 10 || mark + 1 >= line.size()
+                || !std::isdigit(static_cast<unsigned char>(line[mark + 1])))
+                continue;
+            --tries;
+            LineReading reading = readRecordLine(line.sliced(p));
+            if (reading.fields && reading.fields->moment.isValid())
+                return std::pair { p, std::move(*reading.fields) };
+        }
+        return std::nullopt;
+    }
+
+    struct ReadLine {
+        int line;
+        std::optional<RecordFields> fields;
+        QByteArray fingerprint;
+        QString problem; // when there are no fields, or the line is a fragment glued to a record
+        // A record after a fragment, tried when the line as a whole does not count.
+        std::optional<RecordFields> after;
+        QByteArray afterFingerprint;
+        qsizetype fragment = 0;
+    };
+
+} // namespace
+
+Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress, const Decisions& decisions)
 {
-    // Three steps: read every line; index the walks of the language sequences and confessions that the
-    // lines hold, side by side, each for the advanced subjects the lines hold; check each line's choice. Progress
-    // counts in thousandths: reading is the first tenth, indexing the next six, checking the rest.
+    // Three steps: read every line, keeping the fields of those that can be read; index the walks of the
+    // language sequences and confessions that the lines hold, side by side, each for the advanced subjects
+    // the lines hold; check each line's choice. Progress counts in thousandths: reading is the first
+    // tenth, indexing the next six, checking the rest.
     Collection c;
     const auto report = [&](double fraction) { return !progress || progress(qint64(fraction * 1000), 1000); };
-    struct Read {
-        int line;
-        LineReading reading;
-    };
-    std::vector<Read> lines;
+    std::vector<ReadLine> lines;
     ChoiceIndex::WalkRequests walks;
-    const qsizetype total = bytes.size();
-    qsizetype start = 0, reported = 0;
+    int listed = 0; // problems of the reading kept with their text
+    const auto problem = [&](int line, QString reason) {
+        ++c.problemLines;
+        if (listed < Collection::MaxListedProblems) {
+            ++listed;
+            c.problems.push_back({ line, std::move(reason), ProblemLine::Kind::Unreadable });
+        } else {
+            ++c.unlistedProblems;
+        }
+    };
+    const auto want = [&](const RecordFields& fields) {
+        std::set<QByteArray>& advanced = walks[{ fields.languageSequence, fields.confessionIndex }];
+        if (const QByteArray codes = advancedCodes(fields.choicePart); !codes.isEmpty())
+            advanced.insert(codes);
+    };
+
     int lineNumber = 0;
-    while (start < total) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? total : end + 1;
-        if (end < 0)
-            end = total;
-        QByteArrayView line(bytes.constData() + start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
+    QByteArray current; // the line being read, or the end of an overlong one
+    bool overlong = false;
+    const auto lineDone = [&](bool ended) {
         ++lineNumber;
-        start = next;
-        if (!line.trimmed().isEmpty()) {
+        QByteArrayView line(current);
+        if (line.endsWith('\r') && ended)
+            line.chop(1);
+        if (line.trimmed().isEmpty() && !overlong)
+            return;
+        ++c.lines;
+        ReadLine entry { lineNumber, std::nullopt, {}, {}, std::nullopt, {}, 0 };
+        if (!ended) {
+            entry.problem = QStringLiteral("Die Zeile ist unvollständig: ihr Zeilenende fehlt (das Schreiben wurde "
+                                           "abgebrochen, oder die Datei ist abgeschnitten).");
+        } else if (overlong) {
+            entry.problem = QStringLiteral("Die Zeile ist mit über %L1 Zeichen zu lang für eine Zeile der Sammeldatei.")
+                                .arg(MaxLine);
+        } else {
             LineReading reading = readRecordLine(line);
             if (reading.fields) {
-                std::set<QByteArray>& advanced
-                    = walks[{ reading.fields->languageSequence, reading.fields->confessionIndex }];
-                if (const QByteArray codes = advancedCodes(reading.fields->choicePart); !codes.isEmpty())
-                    advanced.insert(codes);
+                entry.fingerprint = fingerprintOf(line);
+                entry.fields = std::move(reading.fields);
+            } else {
+                entry.problem = std::move(reading.problem);
             }
-            lines.push_back({ lineNumber, std::move(reading) });
         }
-        if (start - reported >= (1 << 16) || start == total) {
-            reported = start;
-            if (!report(0.1 * double(start) / double(total)))
-                return c;
+        if (ended && (!entry.fields || !entry.fields->moment.isValid())) {
+            if (auto after = recordAfterFragment(line)) {
+                entry.fragment = overlong ? -1 : after->first;
+                entry.afterFingerprint = fingerprintOf(line.sliced(after->first));
+                entry.after = std::move(after->second);
+            }
+        }
+        if (!entry.fields && !entry.after) {
+            problem(lineNumber, std::move(entry.problem));
+            return;
+        }
+        if (entry.fields)
+            want(*entry.fields);
+        if (entry.after)
+            want(*entry.after);
+        lines.push_back(std::move(entry));
+    };
+
+    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const qint64 n = read(buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        qsizetype start = 0;
+        while (start < n) {
+            const qsizetype end = QByteArrayView(buffer.constData(), n).indexOf('\n', start);
+            const qsizetype stop = end < 0 ? n : end;
+            current.append(buffer.constData() + start, stop - start);
+            if (current.size() > MaxLine) {
+                overlong = true;
+                current.remove(0, current.size() - KeptEnd);
+            }
+            start = stop + 1;
+            if (end >= 0) {
+                lineDone(true);
+                current.clear();
+                overlong = false;
+            }
+        }
+        done += n;
+        if (!report(0.1 * double(done) / double(std::max<qint64>(total, done)))) {
+            c.complete = false;
+            return c;
         }
     }
+    if (!current.isEmpty())
+        lineDone(false);
+    current = QByteArray();
+    buffer = QByteArray();
 
     ChoiceIndex index;
     std::atomic<int> indexed { 0 };
     index.prepare(walks, [&] { report(0.1 + 0.6 * ++indexed / double(walks.size())); });
 
-    c.lines = int(lines.size());
     c.pupils.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i % 1024 == 0 && !report(0.7 + 0.3 * double(i) / double(lines.size())))
+        if (i % 1024 == 0 && !report(0.7 + 0.3 * double(i) / double(lines.size()))) {
+            c.complete = false;
             return c;
-        Read& read = lines[i];
-        QString problem = read.reading.problem;
-        if (read.reading.fields) {
-            RecordFields& fields = *read.reading.fields;
-            ChoiceIndex::Result result
-                = index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
-            if (result.choice) {
-                fields.choicePart.clear(); // the choice holds it all now
-                c.pupils.push_back({ read.line, std::move(fields), std::move(*result.choice), 0 });
+        }
+        ReadLine& read = lines[i];
+        const auto check = [&](const RecordFields& fields) {
+            return index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
+        };
+        const auto count = [&](RecordFields& fields, ChoiceIndex::Result& result, QByteArray& fingerprint) {
+            const std::size_t choiceHash = qHash(fields.choicePart);
+            fields.choicePart.clear(); // the choice holds it all now
+            c.pupils.push_back(
+                { read.line, std::move(fields), std::move(*result.choice), 0, std::move(fingerprint), choiceHash });
+        };
+        std::optional<ChoiceIndex::Result> whole;
+        if (read.fields) {
+            whole = check(*read.fields);
+            if (whole->choice && !read.after) {
+                count(*read.fields, *whole, read.fingerprint);
                 continue;
             }
-            problem = result.problem;
         }
-        c.problems.push_back({ read.line, problem });
-        ++c.problemLines;
+        // The line as a whole does not count, or reads with no readable moment: a record after a fragment
+        // is the better reading when there is one.
+        if (read.after) {
+            if (ChoiceIndex::Result after = check(*read.after); after.choice) {
+                count(*read.after, after, read.afterFingerprint);
+                problem(read.line,
+                    read.fragment < 0 ? QStringLiteral("Vor dem gezählten Satz steht ein überlanger Rest, wohl von "
+                                                       "einem abgebrochenen Schreiben.")
+                                      : QStringLiteral("Vor dem gezählten Satz stehen %1 Zeichen eines abgebrochenen "
+                                                       "Schreibens; der Satz dahinter zählt.")
+                                            .arg(read.fragment));
+                if (!c.problems.empty() && c.problems.back().line == read.line)
+                    c.problems.back().kind = ProblemLine::Kind::Fragment;
+                continue;
+            }
+        }
+        if (whole && whole->choice) {
+            count(*read.fields, *whole, read.fingerprint);
+            continue;
+        }
+        problem(read.line, whole ? whole->problem : read.problem);
     }
     report(1.0);
-    resolveDuplicates(c);
+    resolveDuplicates(c, decisions);
     return c;
+}
+
+Collection evaluate(const QByteArray& bytes, const Progress& progress, const Decisions& decisions)
+{
+    qint64 at = 0;
+    return evaluate(
+        [&](char* data, qint64 size) {
+            const qint64 n = std::min<qint64>(size, bytes.size() - at);
+            std::memcpy(data, bytes.constData() + at, std::size_t(n));
+            at += n;
+            return n;
+        },
+        bytes.size(), progress, decisions);
+}
+
+FileEvaluation evaluateFile(const QString& path, const Progress& progress, const Decisions& decisions)
+{
+    platform::LockedReader reader(path);
+    if (QString error = reader.open(); !error.isEmpty())
+        return { std::nullopt, error };
+    QString error;
+    Collection collection = evaluate(
+        [&](char* data, qint64 size) {
+            const qint64 n = reader.read(data, size);
+            if (n < 0)
+                error = reader.error();
+            if (n <= 0)
+                reader.close(); // the writers wait only while the bytes are read
+            return n;
+        },
+        reader.size(), progress, decisions);
+    if (!error.isEmpty())
+        return { std::nullopt, error };
+    return { std::move(collection), {} };
 }
 
 namespace {
@@ -364,6 +592,85 @@ std::vector<Table> allTables(const Collection& collection, Filter filter)
     tables.push_back(combinationNumbersTable(collection, filter));
     tables.push_back(pairsTable(collection, filter));
     return tables;
+}
+
+std::vector<int> linesOfPupil(const Collection& collection, int line)
+{
+    const auto at = std::find_if(collection.pupils.begin(), collection.pupils.end(),
+        [&](const PupilLine& p) { return p.line == line; });
+    if (at == collection.pupils.end())
+        return {};
+    const QString key = pupilKey(at->fields);
+    std::vector<int> indices;
+    for (int i = 0; i < int(collection.pupils.size()); ++i)
+        if (pupilKey(collection.pupils[std::size_t(i)].fields) == key)
+            indices.push_back(i);
+    return indices;
+}
+
+void decide(Decisions& decisions, const Collection& collection, int chosen)
+{
+    const PupilLine& line = collection.pupils[std::size_t(chosen)];
+    Decision decision { line.fingerprint, {},
+        QStringList { line.fields.rows[1], line.fields.rows[2], line.fields.rows[3] }.join(QStringLiteral(", ")) };
+    std::set<QByteArray> mine;
+    for (int i : linesOfPupil(collection, line.line)) {
+        decision.lines.push_back(collection.pupils[std::size_t(i)].fingerprint);
+        mine.insert(decision.lines.back());
+    }
+    // A decision for the same pupil made before (on fewer lines, or another line) gives way.
+    std::erase_if(decisions, [&](const Decision& d) {
+        return std::any_of(d.lines.begin(), d.lines.end(), [&](const QByteArray& l) { return mine.count(l) > 0; });
+    });
+    decisions.push_back(std::move(decision));
+}
+
+// One decision a line: the fingerprint of the line that counts, ";", the fingerprints of all the pupil's
+// lines separated by ",", ";", the pupil for whoever reads it. Lines beginning with "#" are remarks.
+QByteArray decisionsBytes(const Decisions& decisions)
+{
+    QByteArray bytes = "# Fächerwahl-Auswertung: welche Zeile bei mehrfach gespeicherten Schülern zählt\r\n";
+    for (const Decision& d : decisions) {
+        QByteArrayList lines(d.lines.begin(), d.lines.end());
+        bytes += d.chosen + ';' + lines.join(',') + ';' + QString(d.pupil).replace(u'\n', u' ').toUtf8() + "\r\n";
+    }
+    return bytes;
+}
+
+QString readDecisions(const QString& path, Decisions& decisions)
+{
+    decisions.clear();
+    if (!platform::fileIdentity(path))
+        return {};
+    platform::LockedReader reader(path);
+    if (QString error = reader.open(); !error.isEmpty())
+        return error;
+    // A decisions file is small; a larger one is not ours.
+    QByteArray bytes(std::min<qint64>(reader.size(), 1 << 22), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = reader.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return reader.error();
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    for (QByteArray line : bytes.split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QByteArrayList parts = line.split(';');
+        if (parts.size() < 2 || parts[0].isEmpty())
+            continue;
+        Decision d { parts[0], {}, parts.size() > 2 ? QString::fromUtf8(parts[2]) : QString() };
+        for (const QByteArray& l : parts[1].split(','))
+            if (!l.isEmpty())
+                d.lines.push_back(l);
+        decisions.push_back(std::move(d));
+    }
+    return {};
 }
 
 } // namespace fw::evaluation

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace fw::evaluation {
@@ -18,19 +19,50 @@ struct PupilLine {
     RecordFields fields;
     CheckedChoice choice;
     int replacedBy = 0; // the line of a later saving of the same pupil; 0 when this line counts
+    QByteArray fingerprint; // of the record's bytes, which a decision names the line by
+    std::size_t choiceHash = 0; // of the choice part, to tell savings with a different choice apart
 };
 
 struct ProblemLine {
+    enum class Kind {
+        Unreadable, // the line cannot be read or checked
+        Fragment, // a cut record before a record that counts
+        Replaced, // a later saving of the same pupil with the same choice counts
+        Conflict, // the same pupil saved with different choices or dates: a person decides
+    };
     int line = 0;
     QString reason;
+    Kind kind = Kind::Unreadable;
 };
 
+// The text of a pupil saved more than once with different choices, or with dates against the order of
+// the lines, until a person has decided which line counts.
+inline constexpr const char* ConflictText
+    = "mehrfach gespeichert mit verschiedener Wahl: bitte mit dem unterschriebenen Blatt klären";
+
+// The coordinator's decision for one pupil saved more than once: the line that counts, among exactly the
+// lines the pupil had when it was decided (a further saving opens the question again). Lines are named by
+// their fingerprints, so that a decision holds whatever line numbers they come to have.
+struct Decision {
+    QByteArray chosen;
+    std::vector<QByteArray> lines;
+    QString pupil; // name, first name, birth date, for whoever reads the file
+};
+using Decisions = std::vector<Decision>;
+
 struct Collection {
+    // At most this many problems are listed with their line numbers (conflicts always are); the rest are
+    // counted in unlistedProblems, so that no file, whatever its size, fills the memory with them.
+    static constexpr int MaxListedProblems = 5000;
+
     std::vector<PupilLine> pupils; // the good lines in file order, counted or replaced
-    std::vector<ProblemLine> problems; // lines that cannot be read or checked, and replaced lines, by line
+    std::vector<ProblemLine> problems; // by line: lines that cannot be read or checked, replaced lines, conflicts
+    int unlistedProblems = 0;
     int lines = 0; // lines that are not empty
-    int problemLines = 0; // lines that cannot be read or checked
+    int problemLines = 0; // lines that cannot be read or checked, and fragments before a counted record
     int replacedLines = 0;
+    int conflictLines = 0; // lines of pupils saved with different choices, not yet decided
+    bool complete = true; // false when the reading was stopped
     int countedPupils() const { return int(pupils.size()) - replacedLines; }
 };
 
@@ -38,9 +70,32 @@ struct Collection {
 // the result is then incomplete. Called from other threads too while the walks are indexed.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// Reads and checks every line of a collection file's contents. Lines end at LF, with or without the CR
-// before it; a line that is empty or holds blanks only is passed over.
-Collection evaluate(const QByteArray& bytes, const Progress& progress = {});
+// Gives the next bytes of a file: their count, 0 at its end, -1 on an error.
+using ReadMore = std::function<qint64(char* data, qint64 size)>;
+
+// Reads and checks every line of a collection file, piece by piece: what is kept is the pupils that were
+// read and a bounded list of problems, never the file itself. Lines end at LF, with or without the CR
+// before it; a line that is empty or holds blanks only is passed over; a last line without its line end
+// is incomplete. `total` is the file's size, for the progress.
+Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress = {}, const Decisions& decisions = {});
+Collection evaluate(const QByteArray& bytes, const Progress& progress = {}, const Decisions& decisions = {});
+
+// Reads the file at `path` under the writers' lock (regular files only) and evaluates it; the German
+// message when it cannot be read.
+struct FileEvaluation {
+    std::optional<Collection> collection;
+    QString error;
+};
+FileEvaluation evaluateFile(const QString& path, const Progress& progress = {}, const Decisions& decisions = {});
+
+// The decisions file: one decision a line. Reading a file that is not there gives none.
+QString readDecisions(const QString& path, Decisions& decisions);
+QByteArray decisionsBytes(const Decisions& decisions);
+// The decision that `chosen` counts among the lines of the pupil of collection.pupils[chosen], replacing
+// any earlier decision for the pupil.
+void decide(Decisions& decisions, const Collection& collection, int chosen);
+// The indices in collection.pupils of the lines of the pupil that the line `line` belongs to.
+std::vector<int> linesOfPupil(const Collection& collection, int line);
 
 // One cell of a view. A count carries the pupils behind it (indices into Collection::pupils).
 struct Cell {

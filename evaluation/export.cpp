@@ -1,7 +1,8 @@
 #include "evaluation/export.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/FileAccess.h"
+
+#include <QDir>
 
 namespace fw::evaluation {
 
@@ -43,13 +44,17 @@ QByteArray csvBytes(const Table& table)
 
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
-    file.write(bytes);
-    if (!file.commit())
-        return QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(path, file.errorString());
-    return {};
+    return platform::writeWholeFile(path, bytes);
+}
+
+QString sameFileRefusal(const QString& path, const QString& source)
+{
+    const std::optional<platform::FileIdentity> target = platform::fileIdentity(path);
+    if (!target || target != platform::fileIdentity(source))
+        return {};
+    return QStringLiteral("„%1“ ist die Sammeldatei, die gelesen wird. Eine Ausgabe darf sie nie überschreiben; es "
+                          "wurde nichts geschrieben. Bitte wählen Sie einen anderen Namen.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace fw::evaluation

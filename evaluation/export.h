@@ -3,6 +3,7 @@
 #include "evaluation/collection.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace fw::evaluation {
@@ -12,12 +13,25 @@ namespace fw::evaluation {
 // gets a leading "'", so that a spreadsheet shows it as text instead of running it as a formula.
 QByteArray csvBytes(const Table& table);
 
-// Writes bytes to path, replacing the file; an empty result, or the German reason it failed.
+// Writes bytes to path, replacing the file only once every byte is written; an empty result, or the
+// German message naming the file and the reason.
 QString writeFile(const QString& path, const QByteArray& bytes);
 
 // One workbook with a worksheet per view. False when this build has no XLSX support.
 bool xlsxAvailable();
-QString writeXlsx(const std::vector<Table>& tables, const QString& path);
+// A spreadsheet holds at most this many rows in a worksheet and this many characters in a cell.
+inline constexpr int XlsxMaxRows = 1048576;
+inline constexpr int XlsxMaxCell = 32767;
+struct XlsxResult {
+    QString error; // German; empty when the workbook was written
+    QStringList cutSheets; // the titles of the worksheets whose rows did not all fit
+    int cutCells = 0; // cells cut to the longest text a cell holds, ending in "…"
+};
+XlsxResult writeXlsx(const std::vector<Table>& tables, const QString& path, int maxRows = XlsxMaxRows);
+
+// Why an export may not be written to `path` while `source` is the file being read: the German message
+// when both name the same file (through a link, another path, the same path), else empty.
+QString sameFileRefusal(const QString& path, const QString& source);
 
 // The report: A4, black on white; the course counts, then one list of pupils per course (advanced courses,
 // basic courses, arts in year 12, additional subject). Needs a QGuiApplication.

@@ -2,16 +2,17 @@
 // given); with --csv it writes the exports without a window and prints a short German summary.
 //
 //   faecherwahl-auswertung [DATEI]
-//   faecherwahl-auswertung DATEI --csv ORDNER [--xlsx DATEI] [--pdf DATEI]
+//   faecherwahl-auswertung DATEI --csv ORDNER [--xlsx DATEI] [--pdf DATEI] [--entscheidungen DATEI]
 //
-// Exit status without a window: 0 when every line was read and checked, 1 when some line is a problem,
-// 2 on a usage error or when a file cannot be read or written.
+// Exit status without a window: 0 when every line was read and checked, 1 when some line is a problem, a
+// pupil saved with different choices waits for a decision, or a worksheet did not hold every row; 2 on a
+// usage error or when a file cannot be read or written.
 #include "evaluation/MainWindow.h"
 #include "evaluation/export.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -25,41 +26,87 @@ namespace {
 
 using namespace fw::evaluation;
 
-const char* const Usage = "Aufruf: faecherwahl-auswertung [DATEI]\n"
-                          "        faecherwahl-auswertung DATEI --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n";
-
 struct Options {
-    QString input, csv, xlsx, pdf;
+    QString input, csv, xlsx, pdf, decisions;
     bool batch = false;
+    bool help = false;
 };
 
-// The options, or the German reason they are wrong.
+// The options that take a value: the name, the value's name in the help, the German description, and
+// where the value goes. A further option is one more row here.
+struct ValueOption {
+    const char* name;
+    const char* valueName;
+    const char* description;
+    QString Options::*target;
+};
+const ValueOption ValueOptions[] = {
+    { "csv", "ORDNER", "schreibt alle Ansichten als CSV-Dateien in den Ordner (ohne Fenster)", &Options::csv },
+    { "xlsx", "DATEI", "schreibt alle Ansichten als Arbeitsmappe (XLSX)", &Options::xlsx },
+    { "pdf", "DATEI", "schreibt den Bericht (Kurszahlen und Kurslisten) als PDF", &Options::pdf },
+    { "entscheidungen", "DATEI",
+        "die Entscheidungen über mehrfach gespeicherte Schüler (sonst ORDNER/entscheidungen.txt)",
+        &Options::decisions },
+};
+
+QString helpText()
+{
+    QString text = QStringLiteral("Aufruf: faecherwahl-auswertung [DATEI]\n"
+                                  "        faecherwahl-auswertung DATEI --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n\n"
+                                  "Liest die Sammeldatei DATEI (daten.agn) nur lesend, prüft jede Zeile und zählt die "
+                                  "Kurse.\nOhne --csv öffnet sich das Fenster.\n\nOptionen:\n");
+    for (const ValueOption& o : ValueOptions)
+        text += QStringLiteral("  --%1 %2\n      %3\n")
+                    .arg(QLatin1String(o.name), QLatin1String(o.valueName), QString::fromUtf8(o.description));
+    text += QStringLiteral("  -h, --help\n      zeigt diese Hilfe\n\n"
+                           "Rückgabewert ohne Fenster: 0 alles gelesen und geprüft, 1 Zeilen mit Problemen oder "
+                           "offene Entscheidungen,\n2 falscher Aufruf oder eine Datei kann nicht gelesen oder "
+                           "geschrieben werden.\n");
+    return text;
+}
+
+// The options, or the German reason they are wrong. The one place where the command line is described.
 std::optional<Options> parse(const QStringList& args, QString& error)
 {
-    Options o;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(QCommandLineOption(QStringList { QStringLiteral("h"), QStringLiteral("help") }));
+    for (const ValueOption& o : ValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString(), QString::fromLatin1(o.valueName)));
+    // Qt's own reasons are English: the German ones are found before it gives its own.
     for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        QString* target = a == QLatin1String("--csv") ? &o.csv
-            : a == QLatin1String("--xlsx")            ? &o.xlsx
-            : a == QLatin1String("--pdf")             ? &o.pdf
-                                                      : nullptr;
-        if (target) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                error = QStringLiteral("Nach %1 fehlt der Name.").arg(a);
+        for (const ValueOption& o : ValueOptions)
+            if (args[i] == QStringLiteral("--") + QLatin1String(o.name) && (i + 1 >= args.size() || args[i + 1].isEmpty())) {
+                error = QStringLiteral("Nach %1 fehlt der Name.").arg(args[i]);
                 return std::nullopt;
             }
-            *target = args[++i];
-            o.batch = true;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("Unbekannte Option %1.").arg(a);
-            return std::nullopt;
-        } else if (o.input.isEmpty()) {
-            o.input = a;
-        } else {
-            error = QStringLiteral("Nur eine Sammeldatei kann gelesen werden.");
+    }
+    if (!parser.parse(args)) {
+        error = parser.unknownOptionNames().isEmpty()
+            ? QStringLiteral("Der Aufruf ist falsch.")
+            : QStringLiteral("Unbekannte Option %1.").arg(parser.unknownOptionNames().first());
+        return std::nullopt;
+    }
+    Options o;
+    o.help = parser.isSet(QStringLiteral("help"));
+    for (const ValueOption& v : ValueOptions) {
+        const QStringList values = parser.values(QString::fromLatin1(v.name));
+        if (values.size() > 1) {
+            error = QStringLiteral("Die Option --%1 ist mehrfach angegeben.").arg(QLatin1String(v.name));
             return std::nullopt;
         }
+        if (!values.isEmpty()) {
+            o.*v.target = values.first();
+            o.batch = true;
+        }
     }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        error = QStringLiteral("Nur eine Sammeldatei kann gelesen werden.");
+        return std::nullopt;
+    }
+    if (!files.isEmpty())
+        o.input = files.first();
     if (o.batch && (o.input.isEmpty() || o.csv.isEmpty())) {
         error = QStringLiteral("Ohne Fenster braucht das Programm eine Sammeldatei und --csv ORDNER.");
         return std::nullopt;
@@ -72,22 +119,39 @@ int runBatch(const Options& o)
     QTextStream out(stdout), err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    QFile file(o.input);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("Die Datei „%1“ kann nicht gelesen werden: %2\n").arg(o.input, file.errorString());
-        return 2;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const Collection collection = evaluate(bytes);
-
     QStringList written;
     const auto fail = [&](const QString& error) {
         err << error << '\n';
+        if (!written.isEmpty())
+            err << QStringLiteral("Schon geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
         return 2;
     };
+
+    // No export may land on the file being read, whatever path leads there: refused before anything is
+    // written.
+    QStringList targets { o.csv };
+    for (const Table& table : allTables(Collection {}))
+        targets.append(QDir(o.csv).filePath(table.name + QStringLiteral(".csv")));
+    for (const QString& path : { o.xlsx, o.pdf })
+        if (!path.isEmpty())
+            targets.append(path);
+    for (const QString& path : targets)
+        if (const QString refusal = sameFileRefusal(path, o.input); !refusal.isEmpty())
+            return fail(refusal);
+
+    Decisions decisions;
+    const QString decisionsPath
+        = o.decisions.isEmpty() ? QDir(o.csv).filePath(QStringLiteral("entscheidungen.txt")) : o.decisions;
+    if (const QString error = readDecisions(decisionsPath, decisions); !error.isEmpty())
+        return fail(error);
+
+    FileEvaluation reading = evaluateFile(o.input, {}, decisions);
+    if (!reading.collection)
+        return fail(reading.error);
+    const Collection& collection = *reading.collection;
+
     if (!QDir().mkpath(o.csv))
-        return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(o.csv));
+        return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(o.csv)));
     const std::vector<Table> tables = allTables(collection);
     for (const Table& table : tables) {
         const QString path = QDir(o.csv).filePath(table.name + QStringLiteral(".csv"));
@@ -95,9 +159,11 @@ int runBatch(const Options& o)
             return fail(error);
         written.append(QDir::toNativeSeparators(path));
     }
+    XlsxResult xlsx;
     if (!o.xlsx.isEmpty()) {
-        if (const QString error = writeXlsx(tables, o.xlsx); !error.isEmpty())
-            return fail(error);
+        xlsx = writeXlsx(tables, o.xlsx);
+        if (!xlsx.error.isEmpty())
+            return fail(xlsx.error);
         written.append(QDir::toNativeSeparators(o.xlsx));
     }
     if (!o.pdf.isEmpty()) {
@@ -112,38 +178,65 @@ int runBatch(const Options& o)
                .arg(collection.countedPupils())
                .arg(collection.problemLines)
                .arg(collection.replacedLines);
+    if (collection.conflictLines > 0)
+        out << QStringLiteral("%1 Zeilen von mehrfach gespeicherten Schülern mit verschiedener Wahl warten auf eine "
+                              "Entscheidung (im Fenster, Reiter „Probleme“).\n")
+                   .arg(collection.conflictLines);
     constexpr int Shown = 20;
     int shown = 0;
+    const int toShow = collection.problemLines + collection.conflictLines;
     for (const ProblemLine& problem : collection.problems) {
-        if (problem.reason.startsWith(QLatin1String("ersetzt durch")))
+        if (problem.kind == ProblemLine::Kind::Replaced)
             continue;
         if (shown++ == Shown) {
-            out << QStringLiteral("… und %1 weitere (siehe probleme.csv)\n").arg(collection.problemLines - Shown);
+            if (collection.unlistedProblems > 0)
+                out << QStringLiteral("… und %1 weitere; probleme.csv führt die ersten %2 mit ihrer Zeilennummer auf.\n")
+                           .arg(toShow - Shown)
+                           .arg(collection.problems.size());
+            else
+                out << QStringLiteral("… und %1 weitere (siehe probleme.csv)\n").arg(toShow - Shown);
             break;
         }
         out << QStringLiteral("Zeile %1: %2\n").arg(problem.line).arg(problem.reason);
     }
+    for (const QString& sheet : xlsx.cutSheets)
+        out << QStringLiteral("Arbeitsmappe gekürzt: Das Blatt „%1“ hat mehr Zeilen, als ein Arbeitsblatt fassen kann "
+                              "(%L2); alle Zeilen stehen in den CSV-Dateien.\n")
+                   .arg(sheet)
+                   .arg(XlsxMaxRows);
+    if (xlsx.cutCells > 0)
+        out << QStringLiteral("Arbeitsmappe: %1 Zellen mit mehr als %L2 Zeichen sind mit „…“ gekürzt.\n")
+                   .arg(xlsx.cutCells)
+                   .arg(XlsxMaxCell);
     out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
-    return collection.problemLines > 0 ? 1 : 0;
+    return collection.problemLines > 0 || collection.conflictLines > 0 || !xlsx.cutSheets.isEmpty() ? 1 : 0;
+}
+
+// Qt's own warnings are English and meant for developers; the program says what the user needs in German.
+void quietMessages(QtMsgType, const QMessageLogContext&, const QString&)
+{
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietMessages);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
-        QTextStream(stdout) << Usage;
-        return 0;
-    }
     QString error;
     const std::optional<Options> options = parse(args, error);
+    if (options && options->help) {
+        QTextStream out(stdout);
+        out.setEncoding(QStringConverter::Utf8);
+        out << helpText();
+        return 0;
+    }
     if (!options) {
         QTextStream err(stderr);
         err.setEncoding(QStringConverter::Utf8);
-        err << error << '\n' << Usage;
+        err << error << "\n\n" << helpText();
         return 2;
     }
     if (options->batch) {

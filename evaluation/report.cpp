@@ -1,6 +1,8 @@
 #include "evaluation/export.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -61,7 +63,10 @@ namespace {
 
 QString writePdfReport(const Collection& collection, Filter filter, const QString& source, const QString& path)
 {
-    QPdfWriter writer(path);
+    // Made in memory and written as any export, whole or not at all.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter);
     writer.setResolution(300);
@@ -69,7 +74,7 @@ QString writePdfReport(const Collection& collection, Filter filter, const QStrin
     writer.setCreator(QStringLiteral("Fächerwahl-Auswertung"));
     QPainter painter;
     if (!painter.begin(&writer))
-        return QStringLiteral("%1 kann nicht geschrieben werden.").arg(path);
+        return QStringLiteral("Der Bericht „%1“ kann nicht erstellt werden.").arg(QDir::toNativeSeparators(path));
     painter.setPen(Qt::black);
     ReportPainter page(writer, painter);
 
@@ -143,8 +148,8 @@ QString writePdfReport(const Collection& collection, Filter filter, const QStrin
         }
     }
     if (!painter.end())
-        return QStringLiteral("%1 kann nicht geschrieben werden.").arg(path);
-    return {};
+        return QStringLiteral("Der Bericht „%1“ kann nicht erstellt werden.").arg(QDir::toNativeSeparators(path));
+    return writeFile(path, pdf.data());
 }
 
 } // namespace fw::evaluation

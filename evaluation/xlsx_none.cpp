@@ -8,9 +8,9 @@ bool xlsxAvailable()
     return false;
 }
 
-QString writeXlsx(const std::vector<Table>&, const QString&)
+XlsxResult writeXlsx(const std::vector<Table>&, const QString&, int)
 {
-    return QStringLiteral("Diese Ausgabe des Programms kann keine XLSX-Dateien schreiben.");
+    return { QStringLiteral("Diese Ausgabe des Programms kann keine XLSX-Dateien schreiben."), {}, 0 };
 }
 
 } // namespace fw::evaluation

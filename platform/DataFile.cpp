@@ -50,6 +50,12 @@ QString detail::reasonText(Reason reason, long long code)
     case Reason::NotOpen:
         text = QStringLiteral("Die Datei ist nicht zum Schreiben geöffnet");
         break;
+    case Reason::NotFound:
+        text = QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden");
+        break;
+    case Reason::IsDirectory:
+        text = QStringLiteral("Das ist ein Ordner, keine Datei");
+        break;
     case Reason::Other:
         text = QStringLiteral("Systemfehler");
         break;
@@ -99,36 +105,36 @@ DataFile::~DataFile()
     close();
 }
 
+detail::LockResult detail::waitForTurn(const std::function<LockResult()>& attempt)
+{
+    // Another run holds the lock only for the moment its write takes, but a whole class may save at the
+    // same time: the attempt waits for its turn, up to LockWait. The pauses are short and random, so that
+    // runs that found the file locked together do not try again together.
+    const auto deadline = std::chrono::steady_clock::now() + LockWait;
+    for (;;) {
+        const LockResult result = attempt();
+        if (result != LockResult::HeldByAnother || std::chrono::steady_clock::now() >= deadline)
+            return result;
+        const auto pause = QRandomGenerator::global()->bounded(int(LockPollMin.count()), int(LockPollMax.count()) + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    }
+}
+
 bool DataFile::openForAppend()
 {
     close();
     const QString path = localPath(m_drivePath);
     if (path.isEmpty())
         return false;
-    // Another run holds the lock only for the moment its write takes, but a whole class may save at the
-    // same time: the attempt waits for its turn, up to LockWait. The pauses are short and random, so that
-    // runs that found the file locked together do not try again together.
-    const auto deadline = std::chrono::steady_clock::now() + LockWait;
     SystemHandle handle = NoHandle;
     bool canUndo = true;
-    for (;;) {
-        switch (detail::lockExisting(path, handle, canUndo)) {
-        case LockResult::Locked:
-            m_handle = handle;
-            m_canUndo = canUndo;
-            return true;
-        case LockResult::Failed:
-            return false;
-        case LockResult::HeldByAnother:
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            detail::closeHandle(handle);
-            return false;
-        }
-        const auto pause = QRandomGenerator::global()->bounded(int(LockPollMin.count()), int(LockPollMax.count()) + 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    if (detail::waitForTurn([&] { return detail::lockExisting(path, handle, canUndo); }) != LockResult::Locked) {
+        detail::closeHandle(handle);
+        return false;
     }
+    m_handle = handle;
+    m_canUndo = canUndo;
+    return true;
 }
 
 } // namespace fw::platform

@@ -5,6 +5,7 @@
 #include "platform/DataFile.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace fw::platform::detail {
@@ -21,6 +22,10 @@ enum class LockResult {
 LockResult lockExisting(const QString& path, SystemHandle& handle, bool& canUndo);
 void closeHandle(SystemHandle& handle);
 
+// Runs `attempt` until it gives something other than HeldByAnother, or LockWait has passed, with short
+// random pauses between tries; the last result.
+LockResult waitForTurn(const std::function<LockResult()>& attempt);
+
 // The folder a test or tool mapped to this drive letter (upper case), if any.
 std::optional<QString> mappedFolder(QChar letter);
 
@@ -35,9 +40,13 @@ enum class Reason {
     WriteProtected,
     ConnectionLost,
     NotOpen,
+    NotFound,
+    IsDirectory,
 };
 // The German reason, with the system's own error code for whoever looks into it ("... (Fehler 28)").
 QString reasonText(Reason reason, long long code);
+// The German reason of a system error code (errno, or GetLastError() on Windows).
+QString systemReasonText(long long code);
 
 // The message of a failed write or sync: what failed, why, and what became of the file.
 enum class Undo { Unchanged, PartWritten, Failed };

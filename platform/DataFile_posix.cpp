@@ -67,6 +67,13 @@ namespace {
         case EBADF:
             reason = Reason::NotOpen;
             break;
+        case ENOENT:
+        case ENOTDIR:
+            reason = Reason::NotFound;
+            break;
+        case EISDIR:
+            reason = Reason::IsDirectory;
+            break;
         default:
             break;
         }
@@ -75,6 +82,11 @@ namespace {
 } // namespace
 
 namespace detail {
+    QString systemReasonText(long long code)
+    {
+        return ::fw::platform::reasonText(int(code));
+    }
+
     LockResult lockExisting(const QString& path, SystemHandle& handle, bool& canUndo)
     {
         canUndo = true;

@@ -48,6 +48,14 @@ namespace {
         case ERROR_INVALID_HANDLE:
             reason = Reason::NotOpen;
             break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+            reason = Reason::NotFound;
+            break;
+        case ERROR_DIRECTORY:
+            reason = Reason::IsDirectory;
+            break;
         default:
             break;
         }
@@ -98,6 +106,11 @@ QString localPath(const QString& drivePath)
     if (!folder.endsWith(u'\\'))
         folder += u'\\';
     return folder + rest;
+}
+
+QString detail::systemReasonText(long long code)
+{
+    return ::fw::platform::reasonText(DWORD(code));
 }
 
 detail::LockResult detail::lockExisting(const QString& path, SystemHandle& handle, bool& canUndo)

@@ -1,12 +1,17 @@
 #include "evaluation/collection.h"
+#include "evaluation/TableModel.h"
 #include "evaluation/export.h"
 #include "output/recordreader.h"
 #include "sample_pupils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemModelTester>
 #include <QProcess>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace fw;
@@ -156,7 +161,8 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
     for (const Case& c : cases)
         fileLines.push_back(c.line);
     // Pupil 0 saved again later (counts; line 1 is replaced), pupil 1 saved again with an earlier time
-    // (its first line counts), pupil 2 again as a problem line (which neither counts nor replaces).
+    // (its first line counts for now, and both lines wait for a decision), pupil 2 again as a problem
+    // line (which neither counts nor replaces).
     test::SampledPupil later = pupils()[0], earlier = pupils()[1], broken = pupils()[2];
     later.moment = later.moment.addSecs(60);
     earlier.moment = earlier.moment.addDays(-1);
@@ -172,7 +178,9 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
         wanted[9 + int(c)] = cases[c].reason;
     lineNumber = 9 + int(cases.size());
     wanted[1] = QStringLiteral("ersetzt durch Zeile %1").arg(lineNumber);
-    wanted[lineNumber + 1] = QStringLiteral("ersetzt durch Zeile 2");
+    const QString conflict = QString::fromUtf8(ConflictText);
+    wanted[2] = QStringLiteral("zählt vorerst – ") + conflict;
+    wanted[lineNumber + 1] = QStringLiteral("ersetzt durch Zeile 2 – ") + conflict;
     wanted[lineNumber + 2] = QStringLiteral("Die Kombinationsnummer „x“ ist keine Zahl");
 
     const Collection collection = evaluate(file);
@@ -189,6 +197,7 @@ TEST(Problems, TamperedLinesAndLaterSavingsAreListedAndTheRestCounts)
     EXPECT_EQ(collection.countedPupils(), 8);
     EXPECT_EQ(collection.problemLines, int(cases.size()) + 1);
     EXPECT_EQ(collection.replacedLines, 2);
+    EXPECT_EQ(collection.conflictLines, 2);
     int advanced = 0;
     for (const auto& [subject, row] : coursesByName(collection))
         advanced += row[3].toInt();
@@ -216,11 +225,14 @@ TEST(Robustness, AnyBytesAreReadToTheEnd)
         { "empty file", {}, 0 },
         { "empty lines only", "\r\n\n\r\n  \r\n", 0 },
         { "LF-only lines", good + "\n\n" + pupils()[1].line() + "\n", 2 },
-        { "last line without its line end", good + "\r\n" + pupils()[1].line(), 2 },
+        { "last line without its line end", good + "\r\n" + pupils()[1].line(), 1 },
         { "last line cut", good + "\r\n" + pupils()[1].line().left(30), 1 },
         { "random bytes", good + "\r\n" + noise + "\r\n" + pupils()[1].line() + "\r\n", 2 },
         { "a line of 10 MB", good + "\r\n" + hugeLine + "\r\n" + good.left(good.size() - 1) + "\r\n", 1 },
         { "a 10 MB choice part", good + hugeLine + "\r\n", 0 },
+        { "a long line of digits and marks", QByteArray("1234567#").repeated(7000) + "\r\n" + good + "\r\n", 1 },
+        { "a fragment of a date glued to a record", good.left(4) + pupils()[1].line() + "\r\n", 1 },
+        { "a record after 100 kB of noise", noise.left(100000).replace('\n', ' ') + good + "\r\n", 1 },
     };
     for (const Case& c : cases) {
         const Collection collection = evaluate(c.bytes);
@@ -319,4 +331,174 @@ TEST(CommandLine, WritesTheExportsAndTellsByItsExitStatus)
         std::tie(status, text) = run(wrong);
         EXPECT_EQ(status, 2) << wrong.join(QLatin1Char(' ')).toStdString() << ": " << text.toStdString();
     }
+}
+
+namespace {
+
+// The text a command prints, or empty when the tool is missing.
+QByteArray output(const QString& program, const QStringList& args)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// The cells of worksheet `sheet` (1-based) of a workbook, by reference ("A1"), read back from its XML.
+std::map<QString, QString> xlsxCells(const QString& path, int sheet)
+{
+    QStringList shared;
+    QXmlStreamReader strings(output(QStringLiteral("unzip"), { QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml") }));
+    while (!strings.atEnd())
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared.append(strings.readElementText());
+    std::map<QString, QString> cells;
+    QXmlStreamReader xml(output(QStringLiteral("unzip"),
+        { QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet) }));
+    QString ref, type;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            type = xml.attributes().value(QLatin1String("t")).toString();
+        } else if (xml.name() == QLatin1String("v")) {
+            const QString value = xml.readElementText();
+            cells[ref] = type == QLatin1String("s") ? shared.value(value.toInt()) : value;
+        }
+    }
+    return cells;
+}
+
+QString cellName(int row, int column)
+{
+    return QString(QChar(u'A' + column)) + QString::number(row + 1);
+}
+
+const Collection& sampleCollection()
+{
+    static const Collection collection = evaluate(test::collectionFile(pupils()));
+    return collection;
+}
+
+} // namespace
+
+TEST(Model, EveryViewPassesTheModelTesterAndDrillsDownThroughTheProxy)
+{
+    TableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int currentClass = 0; currentClass <= 5; ++currentClass)
+        for (Table& table : allTables(sampleCollection(), Filter { currentClass }))
+            model.setTable(std::move(table));
+
+    // Sorted by the LK column, largest first: the top row's count is the pupils its cell carries.
+    model.setTable(coursesTable(sampleCollection()));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(4, Qt::DescendingOrder);
+    const QModelIndex top = proxy.index(0, 4);
+    const Cell* cell = model.cell(proxy.mapToSource(top));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(int(cell->pupils.size()), top.data().toInt());
+    for (int row = 1; row < proxy.rowCount(); ++row)
+        EXPECT_GE(top.data().toInt(), proxy.index(row, 4).data().toInt());
+    const QString subject = model.cell(proxy.mapToSource(top.siblingAtColumn(0)))->text;
+    for (int i : cell->pupils) {
+        const auto& advanced = sampleCollection().pupils[std::size_t(i)].choice.advanced;
+        EXPECT_TRUE(std::find(advanced.begin(), advanced.end(), subject) != advanced.end());
+    }
+}
+
+// Each class alone: every count carries pupils of that class only, and the totals are those of the
+// class's pupils (three advanced subjects each, three pairs each, one triple each).
+TEST(ClassFilter, CoursesPairsAndTriplesCountThePupilsOfTheClass)
+{
+    struct Case {
+        const char* view;
+        Table (*make)(const Collection&, Filter);
+        int column; // the first count column
+        int perPupil; // what one pupil adds up to over the count cells
+    };
+    const std::vector<Case> cases {
+        { "courses (LK)", coursesTable, 4, 3 },
+        { "pairs", pairsTable, 1, 6 },
+        { "triples", triplesTable, 2, 1 },
+    };
+    for (int currentClass = 0; currentClass <= 5; ++currentClass) {
+        int inClass = 0;
+        for (const PupilLine& p : sampleCollection().pupils)
+            inClass += currentClass == 0 || p.fields.currentClass == currentClass ? 1 : 0;
+        for (const Case& c : cases) {
+            const Table table = c.make(sampleCollection(), Filter { currentClass });
+            int total = 0;
+            for (const auto& row : table.rows)
+                for (std::size_t column = std::size_t(c.column); column < row.size(); ++column) {
+                    if (!row[column].isCount || (c.column == 4 && column != 4))
+                        continue;
+                    total += int(row[column].pupils.size());
+                    for (int i : row[column].pupils)
+                        EXPECT_TRUE(currentClass == 0
+                            || sampleCollection().pupils[std::size_t(i)].fields.currentClass == currentClass)
+                            << c.view;
+                }
+            EXPECT_EQ(total, c.perPupil * inClass) << c.view << ", class " << currentClass;
+        }
+    }
+}
+
+// The workbook and the report read back: the cells hold the views, the report's text the counts and lists.
+TEST(Exports, WorkbookAndReportReadBack)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "needs unzip and pdftotext";
+    QTemporaryDir dir;
+    const std::vector<Table> tables = allTables(sampleCollection());
+    if (xlsxAvailable()) {
+        const QString xlsx = dir.filePath(QStringLiteral("a.xlsx"));
+        ASSERT_TRUE(writeXlsx(tables, xlsx).error.isEmpty());
+        for (int sheet : { 1, 2 }) {
+            const Table& table = tables[std::size_t(sheet - 1)];
+            const auto cells = xlsxCells(xlsx, sheet);
+            for (int c = 0; c < int(table.header.size()); ++c)
+                EXPECT_EQ(cells.at(cellName(0, c)), table.header[c]);
+            for (int r = 0; r < int(table.rows.size()); ++r)
+                for (int c = 0; c < int(table.rows[std::size_t(r)].size()); ++c) {
+                    const Cell& cell = table.rows[std::size_t(r)][std::size_t(c)];
+                    const auto found = cells.find(cellName(r + 1, c));
+                    EXPECT_EQ(found == cells.end() ? QString() : found->second, cell.text)
+                        << table.name.toStdString() << ' ' << cellName(r + 1, c).toStdString();
+                }
+        }
+
+        // Past a worksheet's limits: rows left out and the sheet named, a long cell cut with "…".
+        Table big { QStringLiteral("t"), QStringLiteral("Groß"), { QStringLiteral("A") }, {} };
+        for (int i = 0; i < 5; ++i)
+            big.rows.push_back({ Cell { QString(i == 0 ? 40000 : 3, QLatin1Char('x')), false, false, {} } });
+        const XlsxResult cut = writeXlsx({ big }, dir.filePath(QStringLiteral("b.xlsx")), 4);
+        EXPECT_EQ(cut.cutSheets, QStringList { QStringLiteral("Groß") });
+        EXPECT_EQ(cut.cutCells, 1);
+        const auto cells = xlsxCells(dir.filePath(QStringLiteral("b.xlsx")), 1);
+        EXPECT_EQ(cells.at(QStringLiteral("A2")).size(), XlsxMaxCell);
+        EXPECT_TRUE(cells.at(QStringLiteral("A2")).endsWith(QChar(0x2026)));
+        EXPECT_TRUE(cells.count(QStringLiteral("A4")));
+        EXPECT_FALSE(cells.count(QStringLiteral("A5")));
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("b.pdf"));
+    ASSERT_TRUE(writePdfReport(sampleCollection(), {}, QStringLiteral("daten.agn"), pdf).isEmpty());
+    const QString text = QString::fromUtf8(output(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") }));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fächerwahl-Auswertung: Kurse")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Datei: daten.agn")));
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 Schüler gezählt").arg(sampleCollection().countedPupils())));
+    for (const auto& row : tables.front().rows) {
+        const Cell& lk = row[4];
+        if (!lk.pupils.empty())
+            EXPECT_TRUE(text.contains(QStringLiteral("Leistungskurs %1: %2 Schüler").arg(row[0].text).arg(lk.pupils.size())))
+                << row[0].text.toStdString();
+    }
+    const PupilLine& first = sampleCollection().pupils.front();
+    EXPECT_TRUE(text.contains(first.fields.rows[1])) << first.fields.rows[1].toStdString();
 }

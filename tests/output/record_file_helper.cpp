@@ -3,6 +3,8 @@
 //   hold <file>                     lock the file, print "locked", let go when a line arrives on stdin
 //   hold-for <file> <ms>            lock the file, print "locked", let go after <ms> milliseconds
 //   trylock <file>                  exit 0 when the lock can be had at once, 1 when another process holds it
+//   append-slowly <file> <ms>       lock the file, append the first half of the line read from stdin, print
+//                                   "half", wait <ms> milliseconds, append the rest and CR LF, let go
 //   append-limited <file> <limit> <length>
 //                                   append a line of <length> bytes under a file-size limit of <limit> bytes;
 //                                   prints the error message and exits 3 when the append fails
@@ -62,6 +64,24 @@ int holdFor(const char* path, int milliseconds)
         return 2;
     std::cout << "locked" << std::endl;
     usleep(useconds_t(milliseconds) * 1000);
+    return 0;
+}
+
+int appendSlowly(const char* path, int milliseconds)
+{
+    std::string line;
+    std::getline(std::cin, line);
+    line += "\r\n";
+    const int fd = lockFile(path, F_SETLKW);
+    if (fd < 0 || lseek(fd, 0, SEEK_END) < 0)
+        return 2;
+    const std::size_t half = line.size() / 2;
+    if (write(fd, line.data(), half) != ssize_t(half))
+        return 2;
+    std::cout << "half" << std::endl;
+    usleep(useconds_t(milliseconds) * 1000);
+    if (write(fd, line.data() + half, line.size() - half) != ssize_t(line.size() - half))
+        return 2;
     return 0;
 }
 
@@ -157,10 +177,12 @@ int main(int argc, char** argv)
         const int fd = lockFile(argv[2], F_SETLK);
         return fd >= 0 ? 0 : (errno == EAGAIN || errno == EACCES) ? 1 : 2;
     }
+    if (mode == "append-slowly" && argc == 4)
+        return appendSlowly(argv[2], std::atoi(argv[3]));
     if (mode == "append-limited" && argc == 5)
         return appendLimited(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
     if (mode == "stress" && argc == 6)
         return stress(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]));
-    std::cerr << "usage: record_file_helper hold|hold-for|trylock|append-limited|stress ..." << std::endl;
+    std::cerr << "usage: record_file_helper hold|hold-for|trylock|append-slowly|append-limited|stress ..." << std::endl;
     return 64;
 }

@@ -1,0 +1,61 @@
+// The coordinator's window: the reading runs on a worker and reports through the watcher's signals;
+// "Abbrechen" stops it; the views fill from the collection read.
+#include "evaluation/MainWindow.h"
+#include "sample_pupils.h"
+
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace fw;
+using namespace fw::evaluation;
+
+TEST(Window, ReadsOnAWorkerAndAbbrechenStopsIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("daten.agn"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::collectionFile(test::samplePupils(40, 3)));
+    file.close();
+
+    MainWindow window;
+    window.show();
+    QSignalSpy finished(&window, &MainWindow::readingFinished);
+    window.openFile(path);
+    EXPECT_TRUE(window.isReading() || finished.count() == 1);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    EXPECT_TRUE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(window.collection().countedPupils(), 40);
+    const auto views = window.findChildren<QTableView*>();
+    const auto pupils = std::find_if(views.begin(), views.end(),
+        [](QTableView* v) { return v->objectName() == QLatin1String("pupilsView"); });
+    ASSERT_NE(pupils, views.end());
+    EXPECT_EQ((*pupils)->model()->rowCount(), 40);
+    EXPECT_EQ(window.findChild<QTabWidget*>(QStringLiteral("tabs"))->tabText(0), QStringLiteral("Schüler (40)"));
+
+    // A file that takes a while: "Abbrechen" on the progress dialog ends the reading unfinished, and the
+    // views keep what was read before.
+    QFile big(dir.filePath(QStringLiteral("gross.agn")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const QByteArray lines = test::collectionFile(test::samplePupils(400, 4));
+    for (int i = 0; i < 20; ++i)
+        big.write(lines);
+    big.close();
+    window.openFile(big.fileName());
+    auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Abbrechen"));
+    cancel->click();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(finished.takeFirst().at(0).toBool());
+    EXPECT_EQ(window.collection().countedPupils(), 40);
+    EXPECT_FALSE(window.isReading());
+}
