@@ -22,6 +22,7 @@ struct Offer {
     int courses = 1; // parallel courses, 1 or more
     int least = 0; // least size of a course; 0: none
     int most = 0; // largest size of a course; 0: none
+    QString origin; // where the course count was read ("kurse.csv, Zeile 4"), for messages; may be empty
 };
 
 struct Pupil {
@@ -47,6 +48,7 @@ struct Rule {
     RuleKind kind = RuleKind::CourseInBand;
     QString a;
     QString b;
+    QString origin; // where it was read ("regeln.csv, Zeile 3"), for messages; may be empty
 };
 
 // The German name of a kind as the rules file writes it ("Kurs in Schiene"), and back (false: unknown).
