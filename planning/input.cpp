@@ -4,9 +4,9 @@
 #include "planning/csv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
-#include <sys/stat.h>
 
 namespace fw::planning {
 
@@ -103,14 +103,14 @@ namespace {
 
 bool readInputFile(const QString& path, QByteArray& bytes, QString& error)
 {
+    // A folder, a device or a pipe in place of the file is refused before it is opened.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        error = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString());
-        return false;
-    }
-    struct stat st {};
-    if (fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(path);
         return false;
     }
     bytes = file.readAll();

@@ -90,6 +90,8 @@ Prover::Prover(const Problem& problem, const Compiled& c, const std::atomic<bool
 {
     Impl& m = *m_impl;
     m.solver.connect_terminator(&m.stop);
+    // Solved in slices: variable elimination at every call would cost more than the slice itself.
+    m.solver.set("elim", 0);
     m.bands = c.bands;
     m.x.assign(std::size_t(c.courses), std::vector<int>(std::size_t(c.bands), 0));
     for (int k = 0; k < c.courses; ++k) {

@@ -10,6 +10,9 @@ namespace {
     constexpr long long Unplaced = 1LL << 40; // a choice left out weighs more than any sizes
     constexpr int NodeBudget = 300; // per pupil placement
     constexpr long long StepsBeforeRestart = 30000;
+    // In the search's guide a choice left out weighs as much as moving a pupil from a course of 200 to one
+    // of 0 (measured on planted years of 150 pupils: reaches every choice placed sooner than a strict order).
+    constexpr long long UnplacedGuide = 400;
 } // namespace
 
 Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
@@ -266,11 +269,20 @@ void Engine::keepBest()
     }
 }
 
+// The search is guided by one number in which a choice left out weighs as much as a few pupils moved
+// between uneven courses, so that it may pass through plans that leave out a choice or two on its way to
+// even sizes; the best plan is still kept in the strict order (rules, left out, sizes).
+long long Engine::guide(const Cost& cost) const
+{
+    return cost.rules * (Unplaced << 4) + cost.unplaced * UnplacedGuide + cost.squares;
+}
+
 // Late acceptance: a step stands when it is no worse than now or better than the state some steps ago.
 void Engine::accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands)
 {
     Cost& old = m_history[std::size_t(m_steps % HistoryLength)];
-    if (m_cost <= before || m_cost < old) {
+    const long long now = guide(m_cost);
+    if (now <= guide(before) || now < guide(old)) {
         old = m_cost;
         keepBest();
         return;

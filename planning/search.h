@@ -90,6 +90,7 @@ private:
     bool tryPupilStep();
     void accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands);
     void keepBest();
+    long long guide(const Cost& cost) const;
     void perturb();
 
     const Problem& m_problem;

@@ -363,7 +363,7 @@ TEST(Planner, CancelStopsAtOnceWithTheBestPlanSoFar)
     Planner planner(year.problem, Settings { 600, 1, 2, true });
     int calls = 0;
     const Snapshot result = planner.run([&](const Snapshot& s) {
-        if (++calls == 2)
+        if (++calls == 1)
             planner.cancel();
         EXPECT_FALSE(s.plan.empty());
     });
