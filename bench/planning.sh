@@ -39,7 +39,7 @@ plan() {
   value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
   local placed
   placed=$(value 'Sekunden bis alle Wahlen gesetzt')
-  printf '%s %s %s %s %s\n' "$(awk '{ printf "%.2f", $1 }' "$folder/time")" "$(awk '{ printf "%.2f", $2 + $3 }' "$folder/time")" \
+  printf '%s %s %s %s %s %s\n' "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $1 }')" "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $2 + $3 }')" \
     "${placed:--}" "$(value 'Größte Kursdifferenz')" "$(value 'Schranke Kursdifferenz')" "$(value 'Ergebnis')"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

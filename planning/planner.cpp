@@ -3,6 +3,7 @@
 #include "planning/search.h"
 
 #include <QElapsedTimer>
+#include <chrono>
 #include <thread>
 
 namespace fw::planning {
@@ -101,13 +102,33 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     };
     publish();
 
+    // Steps and the solver stop within a step when cancelled or when the time is up; rounds that end by
+    // their budget alone keep the result independent of timing.
+    std::atomic<bool> stop { false };
+    std::atomic<bool> running { true };
+    std::thread watchdog([&] {
+        while (running && !stop) {
+            if (s.cancel || timer.elapsed() >= qint64(s.settings.seconds * 1000))
+                stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& running;
+        std::thread& thread;
+        ~Join()
+        {
+            running = false;
+            thread.join();
+        }
+    } join { running, watchdog };
     const int threads = std::clamp(s.settings.threads, 1, 2);
     Engine first(problem, compiled, mix(s.settings.seed * 2 + 1));
     Engine second(problem, compiled, mix(s.settings.seed * 2 + 2));
     first.startRandom();
     std::unique_ptr<Prover> prover;
     if (s.settings.prove && Prover::available() && !snap.bounds.unsolvable)
-        prover = std::make_unique<Prover>(problem, compiled, s.cancel);
+        prover = std::make_unique<Prover>(problem, compiled, stop);
     bool secondStarted = false;
     long long conflicts = 0;
     qint64 lastReport = -1;
@@ -129,14 +150,14 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
             if (prover)
                 answer = prover->solve(ConflictsPerRound);
             else if (secondStarted)
-                second.run(StepsPerRound, s.cancel);
+                second.run(StepsPerRound, stop);
         };
         if (threads == 2 && (prover || secondStarted)) {
             std::thread worker(secondWork);
-            first.run(StepsPerRound, s.cancel);
+            first.run(StepsPerRound, stop);
             worker.join();
         } else {
-            first.run(StepsPerRound, s.cancel);
+            first.run(StepsPerRound, stop);
             secondWork();
         }
         ++snap.rounds;
