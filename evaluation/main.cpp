@@ -9,6 +9,7 @@
 // usage error or when a file cannot be read or written.
 #include "evaluation/MainWindow.h"
 #include "evaluation/export.h"
+#include "planning/command.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,7 +62,8 @@ QString helpText()
     text += QStringLiteral("  -h, --help\n      zeigt diese Hilfe\n\n"
                            "Rückgabewert ohne Fenster: 0 alles gelesen und geprüft, 1 Zeilen mit Problemen oder "
                            "offene Entscheidungen,\n2 falscher Aufruf oder eine Datei kann nicht gelesen oder "
-                           "geschrieben werden.\n");
+                           "geschrieben werden.\n\nKursplanung (Blockung) ohne Fenster:\n");
+    text += fw::planning::planningUsage();
     return text;
 }
 
@@ -225,6 +227,12 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    if (fw::planning::isPlanningCommand(args)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return fw::planning::runPlanningCommand(args);
+    }
     QString error;
     const std::optional<Options> options = parse(args, error);
     if (options && options->help) {

@@ -17,13 +17,19 @@ set(allowed_choice base platform choice pages output)
 set(allowed_pages base platform choice pages output)
 set(allowed_output base platform choice pages output)
 set(allowed_app base platform choice pages output app)
-set(allowed_evaluation base platform choice output evaluation)
+set(allowed_evaluation base platform choice output evaluation planning)
+# The planning reads the evaluation's collection; the coordinator's window and command line show the planning.
+# Which way each library may go is the library rule below.
+set(allowed_planning base platform choice output evaluation planning)
 set(allowed_tools base platform choice pages output app tools)
-set(folders base platform choice pages output app evaluation tools)
+set(folders base platform choice pages output app evaluation planning tools)
 # A library may include its own files and those of the libraries it is built on.
 set(below_faecherwahl_core faecherwahl_core)
 set(below_faecherwahl_gui faecherwahl_core faecherwahl_gui)
 set(below_faecherwahl_evaluation faecherwahl_core faecherwahl_evaluation)
+set(below_faecherwahl_planning faecherwahl_core faecherwahl_planning)
+set(below_faecherwahl_planning_export faecherwahl_core faecherwahl_evaluation faecherwahl_planning
+  faecherwahl_planning_export)
 
 include(${LIBRARIES})
 foreach(library ${FW_LIBRARIES})

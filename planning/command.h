@@ -1,0 +1,22 @@
+#pragma once
+// The planning without a window:
+//
+//   faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]
+//       [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]
+//
+// Exit status: 0 when every choice is placed and every rule holds, 1 when not (the best plan found is still
+// written), 2 on a usage error or an input that cannot be read.
+#include <QStringList>
+
+namespace fw::planning {
+
+// True when the command line asks for the planning ("--blockung").
+bool isPlanningCommand(const QStringList& args);
+
+// Runs it; args[0] is the program. Needs a QGuiApplication (for the PDF). Prints German to stdout/stderr.
+int runPlanningCommand(const QStringList& args);
+
+// The German usage lines of the planning, for the program's help.
+QString planningUsage();
+
+} // namespace fw::planning

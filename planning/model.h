@@ -1,0 +1,135 @@
+#pragma once
+// Course planning ("Kursplanung"): the model the planner works on, and what every plan is measured by.
+//
+// How the pieces fit. A Problem holds the pupils' choices (each a subject with its Kursart, "Mathematik"
+// "LK"), the course plan (how many parallel courses each subject and Kursart opens, optionally a least and a
+// largest size), the number of bands ("Schienen") and the rules. It does not know where the choices came
+// from: the collection file (planning/collection.h) and a CSV of choices (planning/input.h) feed the same
+// model. A Plan puts every course in one band and each pupil's choices in courses; Figures measure a plan in
+// the order plans are compared; Bounds are what no plan can beat. The Planner (planning/planner.h) searches
+// for the best plan; placePupils() turns a band for each course into a whole plan, for a course the
+// coordinator moves by hand.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace fw::planning {
+
+// One subject and Kursart: the unit courses are opened for.
+struct Offer {
+    QString subject; // "Mathematik"
+    QString kursart; // "LK", "GK", or whatever a school's CSV names
+    int courses = 1; // parallel courses, 1 or more
+    int least = 0; // least size of a course; 0: none
+    int most = 0; // largest size of a course; 0: none
+    QString origin; // where the course count was read ("kurse.csv, Zeile 4"), for messages; may be empty
+};
+
+struct Pupil {
+    QString name; // as the input names the pupil; for a collection file "Name, Vorname (Geburtsdatum)"
+    std::vector<int> choices; // indices into Problem::offers, each at most once, in the input's order
+};
+
+enum class RuleKind {
+    CourseInBand, // "Kurs in Schiene;KURS;N"
+    CourseNotInBand, // "Kurs nicht in Schiene;KURS;N"
+    KursartInBands, // "Kursart in Schienen;KURSART;VON-BIS"
+    CoursesTogether, // "Kurse in einer Schiene;KURS;KURS"
+    CoursesApart, // "Kurse nicht in einer Schiene;KURS;KURS"
+    PupilInCourse, // "Schüler in Kurs;SCHÜLER;KURS"
+    PupilNotInCourse, // "Schüler nicht in Kurs;SCHÜLER;KURS"
+    MostPerBand, // "Höchstens je Schiene;FACH;N"
+    Teacher, // "Lehrkraft;KURS;KÜRZEL"
+};
+
+// A rule as the coordinator writes it: the kind and its two texts, resolved against the problem when the
+// planner starts (validate()).
+struct Rule {
+    RuleKind kind = RuleKind::CourseInBand;
+    QString a;
+    QString b;
+    QString origin; // where it was read ("regeln.csv, Zeile 3"), for messages; may be empty
+};
+
+// The German name of a kind as the rules file writes it ("Kurs in Schiene"), and back (false: unknown).
+QString ruleKindName(RuleKind kind);
+bool ruleKindFromName(const QString& name, RuleKind& kind);
+
+struct Problem {
+    std::vector<Offer> offers;
+    std::vector<Pupil> pupils;
+    int bands = 12;
+    std::vector<Rule> rules;
+
+    // Courses are numbered offer by offer: the courses of offer o are firstCourse(o) .. firstCourse(o) +
+    // offers[o].courses - 1.
+    int courseCount() const;
+    int firstCourse(int offer) const;
+    int offerOfCourse(int course) const;
+    // "FACH-KURSARTn", n from 1 within its offer ("Mathematik-LK2"); -1 from courseByName when none.
+    QString courseName(int course) const;
+    int courseByName(const QString& name) const;
+    int offerByName(const QString& subject, const QString& kursart) const;
+    // How many pupils chose each offer.
+    std::vector<int> demand() const;
+};
+
+// The German reason the problem cannot be planned as it stands (a rule naming an unknown course or pupil,
+// a band out of range, rules that contradict each other, an offer with choices but no course, more courses
+// than pupils), or "" when it can.
+QString validate(const Problem& problem);
+
+// The proposal for a course plan: per offer as many courses as a largest size of `largest` pupils needs.
+void proposeCourses(Problem& problem, int largest = 25);
+
+// A whole plan. Bands count from 0 here and from 1 wherever a person reads them.
+struct Plan {
+    std::vector<int> bandOfCourse; // per course
+    std::vector<std::vector<int>> courseOfChoice; // per pupil, parallel to Pupil::choices; -1: not placed
+    bool empty() const { return bandOfCourse.empty(); }
+};
+
+// A plan measured. Compared lexicographically in this order: rules broken, choices not placed, the sizes'
+// differences of parallel courses from the largest down, courses of one offer sharing a band.
+struct Figures {
+    int rulesBroken = 0;
+    int unplaced = 0; // "Nichtwahlen"
+    std::vector<int> differences; // per offer with 2 or more courses: largest minus smallest size, sorted descending
+    int sameBand = 0; // pairs of courses of one offer in one band
+    int largestDifference() const { return differences.empty() ? 0 : differences.front(); }
+};
+// True when a is the better plan.
+bool better(const Figures& a, const Figures& b);
+bool operator==(const Figures& a, const Figures& b);
+
+// Per course its size; the figures of a plan (the plan must fit the problem).
+std::vector<int> courseSizes(const Problem& problem, const Plan& plan);
+Figures measure(const Problem& problem, const Plan& plan);
+// The German descriptions of the rules the plan breaks, one per broken rule.
+QStringList brokenRules(const Problem& problem, const Plan& plan);
+
+// What no plan can beat.
+struct Bounds {
+    int bands = 0; // "Untere Schranke Schienen": the fewest bands that can place every choice
+    QString bandsReason; // German: which pupil or group of single courses needs them
+    std::vector<int> differences; // the best the differences can be, sorted descending as in Figures
+    int sameBand = 0;
+    bool unsolvable = false; // the bounds alone show that no plan places every choice with every rule
+    QString unsolvableReason; // German, naming the pupil or the group of courses
+    int largestDifference() const { return differences.empty() ? 0 : differences.front(); }
+};
+Bounds computeBounds(const Problem& problem);
+
+// True when the figures meet the bounds: no plan can be better.
+bool meetsBounds(const Figures& figures, const Bounds& bounds);
+
+// The whole plan for the given band of each course: each pupil's choices placed in as many courses as his
+// bands allow (a matching per pupil), and the pupils moved between parallel courses until the sizes are as
+// even as local moves make them. Deterministic. Rules on pupils hold; rules on bands are measured only.
+Plan placePupils(const Problem& problem, const std::vector<int>& bandOfCourse);
+
+// Why a choice that a plan leaves out could not be placed, in German ("Alle Kurse liegen in belegten
+// Schienen", "Regel: Schüler nicht in Kurs").
+QString unplacedReason(const Problem& problem, const Plan& plan, int pupil, int choiceIndex);
+
+} // namespace fw::planning

@@ -1,0 +1,26 @@
+// A build without a SAT solver: the planner proves impossibility by its bounds alone.
+#include "planning/search.h"
+
+namespace fw::planning::detail {
+
+struct Prover::Impl { };
+
+Prover::Prover(const Problem&, const Compiled&, const std::atomic<bool>&)
+    : m_impl(nullptr)
+{
+}
+Prover::~Prover() = default;
+Prover::Answer Prover::solve(int)
+{
+    return Answer::Unknown;
+}
+std::vector<int> Prover::bands() const
+{
+    return {};
+}
+bool Prover::available()
+{
+    return false;
+}
+
+} // namespace fw::planning::detail

@@ -1,0 +1,451 @@
+#include "planning/search.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace fw::planning::detail {
+
+namespace {
+    constexpr int HistoryLength = 400;
+    constexpr long long Unplaced = 1LL << 40; // a choice left out weighs more than any sizes
+    constexpr int NodeBudget = 300; // per pupil placement
+    constexpr long long StepsBeforeRestart = 30000;
+    // In the search's guide a choice left out weighs as much as moving a pupil from a course of 200 to one
+    // of 0 (measured on planted years of 150 pupils: reaches every choice placed sooner than a strict order).
+    constexpr long long UnplacedGuide = 400;
+} // namespace
+
+Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
+    : m_problem(problem)
+    , m_c(compiled)
+    , m_rng(seed)
+{
+    m_band.assign(std::size_t(m_c.courses), 0);
+    m_size.assign(std::size_t(m_c.courses), 0);
+    m_assign.assign(m_c.options.size(), -1);
+    m_used.assign(problem.pupils.size(), 0);
+    m_order.resize(m_c.options.size());
+    for (std::size_t p = 0; p < problem.pupils.size(); ++p) {
+        const int first = m_c.choiceStart[p], last = m_c.choiceStart[p + 1];
+        for (int i = first; i < last; ++i)
+            m_order[std::size_t(i)] = i;
+        std::stable_sort(m_order.begin() + first, m_order.begin() + last, [&](int a, int b) {
+            return m_c.options[std::size_t(a)].size() < m_c.options[std::size_t(b)].size();
+        });
+    }
+    m_bestCost = Cost { 1LL << 60, 0, 0, 0 };
+}
+
+Plan Engine::currentPlan() const
+{
+    Plan plan;
+    plan.bandOfCourse = m_band;
+    plan.courseOfChoice.resize(m_problem.pupils.size());
+    for (std::size_t p = 0; p < m_problem.pupils.size(); ++p)
+        plan.courseOfChoice[p].assign(m_assign.begin() + m_c.choiceStart[p], m_assign.begin() + m_c.choiceStart[p + 1]);
+    return plan;
+}
+
+void Engine::unplacePupil(int p)
+{
+    for (int i = m_c.choiceStart[std::size_t(p)]; i < m_c.choiceStart[std::size_t(p) + 1]; ++i) {
+        int& k = m_assign[std::size_t(i)];
+        if (k >= 0) {
+            int& s = m_size[std::size_t(k)];
+            m_cost.squares -= 2LL * s - 1;
+            --s;
+            ++m_cost.unplaced;
+            k = -1;
+        }
+    }
+    m_used[std::size_t(p)] = 0;
+}
+
+// The pupil's courses must be unplaced; `courses` is per choice (flattened order), -1 for none.
+void Engine::setPupil(int p, const std::vector<int>& courses)
+{
+    const int first = m_c.choiceStart[std::size_t(p)];
+    uint64_t used = 0;
+    for (std::size_t j = 0; j < courses.size(); ++j) {
+        const int k = courses[j];
+        m_assign[std::size_t(first) + j] = k;
+        if (k < 0)
+            continue;
+        int& s = m_size[std::size_t(k)];
+        m_cost.squares += 2LL * s + 1;
+        ++s;
+        --m_cost.unplaced;
+        used |= uint64_t(1) << m_band[std::size_t(k)];
+    }
+    m_used[std::size_t(p)] = used;
+}
+
+// The pupil's best placement while everyone else stays: as many choices as his bands allow, then the
+// smallest growth of the squared sizes (so he prefers the smaller of parallel courses). A bounded
+// exhaustive search over his choices, those with the fewest courses first.
+void Engine::placePupil(int p, int forbidden, bool exact)
+{
+    unplacePupil(p);
+    const int first = m_c.choiceStart[std::size_t(p)];
+    const int n = m_c.choiceStart[std::size_t(p) + 1] - first;
+    const int* order = m_order.data() + first;
+    // Lower bound of the rest: each remaining choice in its currently smallest course.
+    std::vector<long long>& rest = m_rest;
+    rest.assign(std::size_t(n) + 1, 0);
+    for (int i = n - 1; i >= 0; --i) {
+        long long least = Unplaced;
+        for (int k : m_c.options[std::size_t(order[i])])
+            if (k != forbidden)
+                least = std::min(least, 2LL * m_size[std::size_t(k)] + 1);
+        rest[std::size_t(i)] = rest[std::size_t(i) + 1] + least;
+    }
+    // First a maximum matching of his choices to bands (augmenting paths, smaller courses tried first):
+    // how many choices can be placed at all, and a placement to beat.
+    int bandOwner[MaxBands];
+    int courseIn[MaxBands];
+    std::fill(bandOwner, bandOwner + m_c.bands, -1);
+    std::vector<char>& seen = m_seen;
+    const auto augment = [&](auto&& self, int i) -> bool {
+        const std::vector<int>& opts = m_c.options[std::size_t(order[i])];
+        int sorted[16];
+        int m = 0;
+        for (int k : opts)
+            if (k != forbidden && m < 16)
+                sorted[m++] = k;
+        std::sort(sorted, sorted + m, [&](int a, int b) { return m_size[std::size_t(a)] < m_size[std::size_t(b)]; });
+        for (int t = 0; t < m; ++t) {
+            const int b = m_band[std::size_t(sorted[t])];
+            if (seen[std::size_t(b)])
+                continue;
+            seen[std::size_t(b)] = 1;
+            if (bandOwner[b] < 0 || self(self, bandOwner[b])) {
+                bandOwner[b] = i;
+                courseIn[b] = sorted[t];
+                return true;
+            }
+        }
+        return false;
+    };
+    int matched = 0;
+    for (int i = 0; i < n; ++i) {
+        seen.assign(std::size_t(m_c.bands), 0);
+        matched += augment(augment, i);
+    }
+    m_dfsCur.assign(std::size_t(n), -1);
+    m_dfsBest.assign(std::size_t(n), -1);
+    long long best = Unplaced * (n - matched);
+    for (int b = 0; b < m_c.bands; ++b)
+        if (bandOwner[b] >= 0) {
+            m_dfsBest[std::size_t(bandOwner[b])] = courseIn[b];
+            best += 2LL * m_size[std::size_t(courseIn[b])] + 1;
+        }
+    if (!exact) {
+        std::vector<int> courses(std::size_t(n), -1);
+        for (int i = 0; i < n; ++i)
+            courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
+        setPupil(p, courses);
+        return;
+    }
+    const int skipsAllowed = n - matched;
+    int skips = 0;
+    int nodes = 0;
+    const auto dfs = [&](auto&& self, int i, uint64_t used, long long cost) -> void {
+        if (++nodes > NodeBudget)
+            return;
+        if (cost + std::max(rest[std::size_t(i)], (skipsAllowed - skips) * Unplaced) >= best)
+            return;
+        if (i == n) {
+            best = cost;
+            m_dfsBest = m_dfsCur;
+            return;
+        }
+        const std::vector<int>& opts = m_c.options[std::size_t(order[i])];
+        int sorted[16];
+        int m = 0;
+        for (int k : opts)
+            if (k != forbidden && !(used >> m_band[std::size_t(k)] & 1) && m < 16)
+                sorted[m++] = k;
+        std::sort(sorted, sorted + m, [&](int a, int b) { return m_size[std::size_t(a)] < m_size[std::size_t(b)]; });
+        for (int t = 0; t < m; ++t) {
+            const int k = sorted[t];
+            m_dfsCur[std::size_t(i)] = k;
+            self(self, i + 1, used | uint64_t(1) << m_band[std::size_t(k)], cost + 2LL * m_size[std::size_t(k)] + 1);
+        }
+        m_dfsCur[std::size_t(i)] = -1;
+        if (skips < skipsAllowed) {
+            ++skips;
+            self(self, i + 1, used, cost + Unplaced);
+            --skips;
+        }
+    };
+    dfs(dfs, 0, 0, 0);
+    std::vector<int> courses(std::size_t(n), -1);
+    for (int i = 0; i < n; ++i)
+        courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
+    setPupil(p, courses);
+}
+
+void Engine::placeAll()
+{
+    std::fill(m_size.begin(), m_size.end(), 0);
+    std::fill(m_assign.begin(), m_assign.end(), -1);
+    std::fill(m_used.begin(), m_used.end(), 0);
+    m_cost = Cost {};
+    m_cost.unplaced = (long long)m_assign.size();
+    for (int p = 0; p < int(m_problem.pupils.size()); ++p)
+        placePupil(p);
+}
+
+int Engine::rulePenalty() const
+{
+    int broken = 0;
+    for (const Compiled::Pair& pair : m_c.apart)
+        if (m_band[std::size_t(pair.a)] == m_band[std::size_t(pair.b)])
+            ++broken;
+    int count[MaxBands];
+    for (const Compiled::Most& most : m_c.most) {
+        std::fill(count, count + m_c.bands, 0);
+        for (int k : most.courses)
+            ++count[m_band[std::size_t(k)]];
+        for (int b = 0; b < m_c.bands; ++b)
+            broken += std::max(0, count[b] - most.limit);
+    }
+    return broken;
+}
+
+int Engine::sameBandPairs() const
+{
+    int pairs = 0;
+    for (int o = 0; o < int(m_problem.offers.size()); ++o) {
+        const int first = m_problem.firstCourse(o), k = m_problem.offers[std::size_t(o)].courses;
+        for (int i = 0; i < k; ++i)
+            for (int j = i + 1; j < k; ++j)
+                pairs += m_band[std::size_t(first + i)] == m_band[std::size_t(first + j)];
+    }
+    return pairs;
+}
+
+void Engine::refreshCost()
+{
+    m_cost.rules = rulePenalty();
+    m_cost.sameBand = sameBandPairs();
+}
+
+void Engine::start(const std::vector<int>& bandOfCourse)
+{
+    m_band = bandOfCourse;
+    placeAll();
+    refreshCost();
+    m_history.assign(HistoryLength, m_cost);
+    m_sinceBest = 0;
+    if (m_cost < m_bestCost || m_best.empty()) {
+        m_bestCost = m_cost;
+        m_best = currentPlan();
+    }
+}
+
+void Engine::startRandom()
+{
+    std::vector<int> band(std::size_t(m_c.courses), 0);
+    for (std::size_t g = 0; g < m_c.groups.size(); ++g) {
+        const uint64_t allowed = m_c.groupAllowed[g];
+        int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
+        int b = 0;
+        for (; b < m_c.bands; ++b)
+            if ((allowed >> b & 1) && pick-- == 0)
+                break;
+        for (int k : m_c.groups[g])
+            band[std::size_t(k)] = b;
+    }
+    start(band);
+}
+
+void Engine::keepBest()
+{
+    if (m_cost < m_bestCost) {
+        m_bestCost = m_cost;
+        m_best = currentPlan();
+        m_sinceBest = 0;
+    }
+}
+
+// The search is guided by one number in which a choice left out weighs as much as a few pupils moved
+// between uneven courses, so that it may pass through plans that leave out a choice or two on its way to
+// even sizes; the best plan is still kept in the strict order (rules, left out, sizes).
+long long Engine::guide(const Cost& cost) const
+{
+    return cost.rules * (Unplaced << 4) + cost.unplaced * UnplacedGuide + cost.squares;
+}
+
+// Late acceptance: a step stands when it is no worse than now or better than the state some steps ago.
+void Engine::accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands)
+{
+    Cost& old = m_history[std::size_t(m_steps % HistoryLength)];
+    const long long now = guide(m_cost);
+    if (now <= guide(before) || now < guide(old)) {
+        old = m_cost;
+        keepBest();
+        return;
+    }
+    old = before;
+    for (const auto& [course, band] : groupBands)
+        m_band[std::size_t(course)] = band;
+    for (const Saved& s : saved)
+        unplacePupil(s.pupil);
+    for (const Saved& s : saved)
+        setPupil(s.pupil, s.courses);
+    refreshCost();
+}
+
+namespace {
+    // Marks each pupil once per step.
+    struct Touched {
+        std::vector<int> stamp;
+        int now = 0;
+        bool first(int p)
+        {
+            if (stamp[std::size_t(p)] == now)
+                return false;
+            stamp[std::size_t(p)] = now;
+            return true;
+        }
+    };
+} // namespace
+
+// Moves groups of courses to other bands (given as course, new band) and re-places the pupils it
+// concerns: those whose courses now share a band, and those who have a choice left out.
+bool Engine::tryBandStep()
+{
+    if (m_c.groups.empty())
+        return false;
+    const int g = int(m_rng() % m_c.groups.size());
+    const uint64_t allowed = m_c.groupAllowed[std::size_t(g)] & ~(uint64_t(1) << m_band[std::size_t(m_c.groups[std::size_t(g)].front())]);
+    if (allowed == 0)
+        return false;
+    int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
+    int b = 0;
+    for (; b < m_c.bands; ++b)
+        if ((allowed >> b & 1) && pick-- == 0)
+            break;
+    std::vector<std::pair<int, int>> moves;
+    for (int k : m_c.groups[std::size_t(g)])
+        moves.push_back({ k, b });
+    // Sometimes a swap: a group in the target band goes to this group's band.
+    if (m_rng() % 2 == 0) {
+        const int from = m_band[std::size_t(m_c.groups[std::size_t(g)].front())];
+        std::vector<int> there;
+        for (std::size_t h = 0; h < m_c.groups.size(); ++h)
+            if (int(h) != g && m_band[std::size_t(m_c.groups[h].front())] == b && (m_c.groupAllowed[h] >> from & 1))
+                there.push_back(int(h));
+        if (!there.empty()) {
+            const int h = there[std::size_t(m_rng() % there.size())];
+            for (int k : m_c.groups[std::size_t(h)])
+                moves.push_back({ k, from });
+        }
+    }
+    const Cost before = m_cost;
+    std::vector<std::pair<int, int>> undo;
+    static thread_local Touched touched;
+    touched.stamp.resize(m_problem.pupils.size(), 0);
+    ++touched.now;
+    std::vector<Saved> saved;
+    std::vector<int> offers;
+    for (const auto& [k, band] : moves) {
+        undo.push_back({ k, m_band[std::size_t(k)] });
+        m_band[std::size_t(k)] = band;
+        offers.push_back(m_c.offerOf[std::size_t(k)]);
+    }
+    std::sort(offers.begin(), offers.end());
+    offers.erase(std::unique(offers.begin(), offers.end()), offers.end());
+    std::vector<int> replace;
+    for (int o : offers)
+        for (int p : m_c.pupilsOfOffer[std::size_t(o)]) {
+            if (!touched.first(p))
+                continue;
+            const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
+            saved.push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
+            replace.push_back(p);
+        }
+    for (int p : replace)
+        placePupil(p, -1, false);
+    refreshCost();
+    accept(before, saved, undo);
+    return true;
+}
+
+bool Engine::trySwapStep()
+{
+    return tryBandStep();
+}
+
+// Moves one pupil: his best placement, or one of his courses closed to him for this step.
+bool Engine::tryPupilStep()
+{
+    const int p = int(m_rng() % m_problem.pupils.size());
+    const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
+    if (first == last)
+        return false;
+    int forbidden = -1;
+    if (m_rng() % 2 == 0) {
+        const int i = first + int(m_rng() % uint64_t(last - first));
+        if (m_c.options[std::size_t(i)].size() >= 2)
+            forbidden = m_assign[std::size_t(i)];
+    }
+    const Cost before = m_cost;
+    std::vector<Saved> saved { { p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) } };
+    placePupil(p, forbidden);
+    accept(before, saved, {});
+    return true;
+}
+
+void Engine::perturb()
+{
+    std::vector<int> band = m_best.bandOfCourse;
+    const int moves = std::max<int>(1, int(m_c.groups.size()) / 8);
+    for (int i = 0; i < moves; ++i) {
+        const std::size_t g = m_rng() % m_c.groups.size();
+        const uint64_t allowed = m_c.groupAllowed[g];
+        int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
+        int b = 0;
+        for (; b < m_c.bands; ++b)
+            if ((allowed >> b & 1) && pick-- == 0)
+                break;
+        for (int k : m_c.groups[g])
+            band[std::size_t(k)] = b;
+    }
+    start(band);
+}
+
+void Engine::run(long long steps, const std::atomic<bool>& cancel)
+{
+    polish();
+    for (long long i = 0; i < steps; ++i) {
+        if (cancel.load(std::memory_order_relaxed))
+            return;
+        // Band steps while choices are left out; then mostly pupils, to even the sizes.
+        const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;
+        if (int(m_rng() % 100) < pupilShare)
+            tryPupilStep();
+        else
+            tryBandStep();
+        ++m_steps;
+        if (++m_sinceBest > StepsBeforeRestart) {
+            perturb();
+            m_sinceBest = 0;
+        }
+    }
+}
+
+void Engine::polish()
+{
+    bool moved = true;
+    for (int pass = 0; moved && pass < 5; ++pass) {
+        const Cost start = m_cost;
+        for (int p = 0; p < int(m_problem.pupils.size()); ++p)
+            placePupil(p);
+        moved = m_cost < start;
+    }
+    keepBest();
+}
+
+} // namespace fw::planning::detail

@@ -1,0 +1,131 @@
+#pragma once
+// Inside the planner: the rules resolved to course, band and pupil indices, the local search over one
+// plan, and the SAT prover. Not part of the library's interface.
+#include "planning/model.h"
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace fw::planning::detail {
+
+constexpr int MaxBands = 64; // a pupil's used bands are one 64-bit mask
+
+struct Compiled {
+    int courses = 0;
+    int bands = 0;
+    std::vector<int> offerOf; // per course
+    std::vector<uint64_t> allowed; // per course: the bands its rules allow
+    std::vector<int> group; // per course: its group of courses that share a band ("Kurse in einer Schiene")
+    std::vector<std::vector<int>> groups; // the courses of each group
+    std::vector<uint64_t> groupAllowed; // per group: the bands every course of it allows
+    struct Pair {
+        int a, b;
+    };
+    std::vector<Pair> apart; // courses that must not share a band (rules and teachers)
+    struct Most {
+        std::vector<int> courses;
+        int limit;
+    };
+    std::vector<Most> most; // at most `limit` of these courses in one band
+    std::vector<std::vector<int>> options; // per pupil and choice (flattened, see choiceStart): allowed courses
+    std::vector<int> choiceStart; // per pupil: index of its first choice in `options`; one more at the end
+    std::vector<std::vector<int>> pupilsOfOffer;
+    std::vector<char> namedCourse; // per course: some rule names it, so its offer's courses are not interchangeable
+    std::vector<QString> teacher; // per course, "" for none
+};
+
+// Resolves the rules; false with the German reason when a rule names what is not there or rules contradict.
+bool compile(const Problem& problem, Compiled& compiled, QString& error);
+
+// The rules a band placement breaks, as counted in Figures (band rules, pairs, limits; not pupils).
+int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse);
+
+// The search's own measure: lexicographic like Figures, with the sum of squared course sizes standing in
+// for the list of differences (moving a pupil from a larger to a smaller course by 2 or more lowers it).
+struct Cost {
+    long long rules = 0;
+    long long unplaced = 0;
+    long long squares = 0;
+    long long sameBand = 0;
+    auto operator<=>(const Cost&) const = default;
+};
+
+// One local search over a plan: the bands of the course groups, each pupil placed by a bounded exhaustive
+// search over his own courses (a matching that prefers smaller courses), late acceptance of worse steps.
+class Engine {
+public:
+    Engine(const Problem& problem, const Compiled& compiled, uint64_t seed);
+    // Starts from these bands (courses of a group must share one); pupils placed afresh.
+    void start(const std::vector<int>& bandOfCourse);
+    // A random start within the rules' bands.
+    void startRandom();
+    // Runs `steps` steps, or fewer when `cancel` is set.
+    void run(long long steps, const std::atomic<bool>& cancel);
+    // Pupils only: moves pupils between parallel courses until no single pupil's move helps.
+    void polish();
+    const Cost& cost() const { return m_cost; }
+    const Cost& bestCost() const { return m_bestCost; }
+    Plan bestPlan() const { return m_best; }
+    Plan currentPlan() const;
+    long long stepsDone() const { return m_steps; }
+
+private:
+    struct Saved {
+        int pupil;
+        std::vector<int> courses;
+    };
+    void placeAll();
+    void placePupil(int pupil, int forbiddenCourse = -1, bool exact = true);
+    void unplacePupil(int pupil);
+    void setPupil(int pupil, const std::vector<int>& courses);
+    int rulePenalty() const;
+    int sameBandPairs() const;
+    void refreshCost();
+    void moveGroup(int group, int band);
+    bool tryBandStep();
+    bool trySwapStep();
+    bool tryPupilStep();
+    void accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands);
+    void keepBest();
+    long long guide(const Cost& cost) const;
+    void perturb();
+
+    const Problem& m_problem;
+    const Compiled& m_c;
+    std::mt19937_64 m_rng;
+    std::vector<int> m_band; // per course
+    std::vector<int> m_size; // per course
+    std::vector<int> m_assign; // per choice (flattened): course or -1
+    std::vector<uint64_t> m_used; // per pupil: the bands his courses take
+    std::vector<int> m_order; // per pupil: his choices, fewest options first (flattened like m_assign)
+    Cost m_cost;
+    Cost m_bestCost;
+    Plan m_best;
+    std::vector<Cost> m_history; // late acceptance
+    long long m_steps = 0;
+    long long m_sinceBest = 0;
+    // scratch for placePupil
+    std::vector<int> m_dfsBest, m_dfsCur;
+    std::vector<char> m_seen;
+    std::vector<long long> m_rest;
+};
+
+// "Every choice placed under every rule with these bands" as a SAT model, solved in slices of conflicts.
+class Prover {
+public:
+    enum class Answer { Feasible, Impossible, Unknown };
+    Prover(const Problem& problem, const Compiled& compiled, const std::atomic<bool>& cancel);
+    ~Prover();
+    Answer solve(int conflicts); // goes on where the last call stopped
+    std::vector<int> bands() const; // the band of each course, after Feasible
+    static bool available();
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
+} // namespace fw::planning::detail
