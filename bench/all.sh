@@ -22,6 +22,7 @@ run road "$here/road.sh" "$build"
 run kombinationen "$here/kombinationen.sh" "$build"
 run records "$here/records.sh" "$build"
 run auswertung "$here/auswertung.sh" "$build"
+run planning "$here/planning.sh" "$build"
 
 # The figure after the text $2 on the line of file $1 that holds it.
 figure() { awk -v text="$2" 'i = index($0, text) { split(substr($0, i + length(text)), w, " "); print w[1]; exit }' "$folder/$1"; }

@@ -8,6 +8,7 @@
 // 2 on a usage error or when a file cannot be read or written.
 #include "evaluation/MainWindow.h"
 #include "evaluation/export.h"
+#include "planning/command.h"
 
 #include <QApplication>
 #include <QDir>
@@ -137,6 +138,12 @@ int main(int argc, char** argv)
     if (args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"))) {
         QTextStream(stdout) << Usage;
         return 0;
+    }
+    if (fw::planning::isPlanningCommand(args)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return fw::planning::runPlanningCommand(args);
     }
     QString error;
     const std::optional<Options> options = parse(args, error);

@@ -26,7 +26,7 @@ namespace {
     // Steps of one search per round, and the solver's conflicts per round: a round takes a few tenths of a
     // second on a school year, so a time limit or the window's progress is met closely.
     constexpr long long StepsPerRound = 1500;
-    constexpr int ConflictsPerRound = 20000;
+    constexpr int ConflictsPerRound = 1000;
     constexpr long long ConflictCap = 3000000; // the solver gives up proving after this many
     constexpr long long RoundsBetweenExchange = 20;
 
@@ -132,9 +132,16 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
                 second.run(StepsPerRound, s.cancel);
         };
         if (threads == 2 && (prover || secondStarted)) {
-            std::thread worker(secondWork);
+            QElapsedTimer t1, t2;
+            qint64 e1 = 0, e2 = 0;
+            std::thread worker([&] { t2.start(); secondWork(); e2 = t2.elapsed(); });
+            t1.start();
             first.run(StepsPerRound, s.cancel);
+            e1 = t1.elapsed();
             worker.join();
+            if (qEnvironmentVariableIsSet("FW_PLANNING_TRACE"))
+                qWarning("round %lld: search %lld ms, second %lld ms (%s), cost %lld/%lld/%lld", snap.rounds, e1, e2,
+                    prover ? "prover" : "search", first.cost().rules, first.cost().unplaced, first.cost().squares);
         } else {
             first.run(StepsPerRound, s.cancel);
             secondWork();

@@ -8,7 +8,7 @@ namespace fw::planning::detail {
 namespace {
     constexpr int HistoryLength = 400;
     constexpr long long Unplaced = 1LL << 40; // a choice left out weighs more than any sizes
-    constexpr int NodeBudget = 4000; // per pupil placement
+    constexpr int NodeBudget = 300; // per pupil placement
     constexpr long long StepsBeforeRestart = 30000;
 } // namespace
 
@@ -80,14 +80,15 @@ void Engine::setPupil(int p, const std::vector<int>& courses)
 // The pupil's best placement while everyone else stays: as many choices as his bands allow, then the
 // smallest growth of the squared sizes (so he prefers the smaller of parallel courses). A bounded
 // exhaustive search over his choices, those with the fewest courses first.
-void Engine::placePupil(int p, int forbidden)
+void Engine::placePupil(int p, int forbidden, bool exact)
 {
     unplacePupil(p);
     const int first = m_c.choiceStart[std::size_t(p)];
     const int n = m_c.choiceStart[std::size_t(p) + 1] - first;
     const int* order = m_order.data() + first;
     // Lower bound of the rest: each remaining choice in its currently smallest course.
-    std::vector<long long> rest(std::size_t(n) + 1, 0);
+    std::vector<long long>& rest = m_rest;
+    rest.assign(std::size_t(n) + 1, 0);
     for (int i = n - 1; i >= 0; --i) {
         long long least = Unplaced;
         for (int k : m_c.options[std::size_t(order[i])])
@@ -95,14 +96,60 @@ void Engine::placePupil(int p, int forbidden)
                 least = std::min(least, 2LL * m_size[std::size_t(k)] + 1);
         rest[std::size_t(i)] = rest[std::size_t(i) + 1] + least;
     }
+    // First a maximum matching of his choices to bands (augmenting paths, smaller courses tried first):
+    // how many choices can be placed at all, and a placement to beat.
+    int bandOwner[MaxBands];
+    int courseIn[MaxBands];
+    std::fill(bandOwner, bandOwner + m_c.bands, -1);
+    std::vector<char>& seen = m_seen;
+    const auto augment = [&](auto&& self, int i) -> bool {
+        const std::vector<int>& opts = m_c.options[std::size_t(order[i])];
+        int sorted[16];
+        int m = 0;
+        for (int k : opts)
+            if (k != forbidden && m < 16)
+                sorted[m++] = k;
+        std::sort(sorted, sorted + m, [&](int a, int b) { return m_size[std::size_t(a)] < m_size[std::size_t(b)]; });
+        for (int t = 0; t < m; ++t) {
+            const int b = m_band[std::size_t(sorted[t])];
+            if (seen[std::size_t(b)])
+                continue;
+            seen[std::size_t(b)] = 1;
+            if (bandOwner[b] < 0 || self(self, bandOwner[b])) {
+                bandOwner[b] = i;
+                courseIn[b] = sorted[t];
+                return true;
+            }
+        }
+        return false;
+    };
+    int matched = 0;
+    for (int i = 0; i < n; ++i) {
+        seen.assign(std::size_t(m_c.bands), 0);
+        matched += augment(augment, i);
+    }
     m_dfsCur.assign(std::size_t(n), -1);
     m_dfsBest.assign(std::size_t(n), -1);
-    long long best = Unplaced * (n + 1);
+    long long best = Unplaced * (n - matched);
+    for (int b = 0; b < m_c.bands; ++b)
+        if (bandOwner[b] >= 0) {
+            m_dfsBest[std::size_t(bandOwner[b])] = courseIn[b];
+            best += 2LL * m_size[std::size_t(courseIn[b])] + 1;
+        }
+    if (!exact) {
+        std::vector<int> courses(std::size_t(n), -1);
+        for (int i = 0; i < n; ++i)
+            courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
+        setPupil(p, courses);
+        return;
+    }
+    const int skipsAllowed = n - matched;
+    int skips = 0;
     int nodes = 0;
     const auto dfs = [&](auto&& self, int i, uint64_t used, long long cost) -> void {
         if (++nodes > NodeBudget)
             return;
-        if (cost + rest[std::size_t(i)] >= best)
+        if (cost + std::max(rest[std::size_t(i)], (skipsAllowed - skips) * Unplaced) >= best)
             return;
         if (i == n) {
             best = cost;
@@ -122,7 +169,11 @@ void Engine::placePupil(int p, int forbidden)
             self(self, i + 1, used | uint64_t(1) << m_band[std::size_t(k)], cost + 2LL * m_size[std::size_t(k)] + 1);
         }
         m_dfsCur[std::size_t(i)] = -1;
-        self(self, i + 1, used, cost + Unplaced);
+        if (skips < skipsAllowed) {
+            ++skips;
+            self(self, i + 1, used, cost + Unplaced);
+            --skips;
+        }
     };
     dfs(dfs, 0, 0, 0);
     std::vector<int> courses(std::size_t(n), -1);
@@ -300,28 +351,11 @@ bool Engine::tryBandStep()
             if (!touched.first(p))
                 continue;
             const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
-            uint64_t used = 0;
-            bool clash = false, missing = false;
-            for (int i = first; i < last; ++i) {
-                const int k = m_assign[std::size_t(i)];
-                if (k < 0) {
-                    missing = true;
-                    continue;
-                }
-                const uint64_t bit = uint64_t(1) << m_band[std::size_t(k)];
-                clash |= (used & bit) != 0;
-                used |= bit;
-            }
-            if (!clash && !missing && used == m_used[std::size_t(p)])
-                continue;
             saved.push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
-            if (clash || missing)
-                replace.push_back(p);
-            else
-                m_used[std::size_t(p)] = used;
+            replace.push_back(p);
         }
     for (int p : replace)
-        placePupil(p);
+        placePupil(p, -1, false);
     refreshCost();
     accept(before, saved, undo);
     return true;
@@ -372,6 +406,7 @@ void Engine::perturb()
 
 void Engine::run(long long steps, const std::atomic<bool>& cancel)
 {
+    polish();
     for (long long i = 0; i < steps; ++i) {
         if (cancel.load(std::memory_order_relaxed))
             return;
@@ -392,7 +427,7 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
 void Engine::polish()
 {
     bool moved = true;
-    for (int pass = 0; moved && pass < 50; ++pass) {
+    for (int pass = 0; moved && pass < 5; ++pass) {
         const Cost start = m_cost;
         for (int p = 0; p < int(m_problem.pupils.size()); ++p)
             placePupil(p);

@@ -78,7 +78,7 @@ private:
         std::vector<int> courses;
     };
     void placeAll();
-    void placePupil(int pupil, int forbiddenCourse = -1);
+    void placePupil(int pupil, int forbiddenCourse = -1, bool exact = true);
     void unplacePupil(int pupil);
     void setPupil(int pupil, const std::vector<int>& courses);
     int rulePenalty() const;
@@ -108,6 +108,8 @@ private:
     long long m_sinceBest = 0;
     // scratch for placePupil
     std::vector<int> m_dfsBest, m_dfsCur;
+    std::vector<char> m_seen;
+    std::vector<long long> m_rest;
 };
 
 // "Every choice placed under every rule with these bands" as a SAT model, solved in slices of conflicts.

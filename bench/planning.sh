@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The course planning (faecherwahl-auswertung --blockung) on generated years:
+#  - planted years of 150, 200 and 250 pupils (11 bands, the first 3 for advanced courses, each pupil one
+#    course in every band): the median over seeds of the seconds until every choice was placed, and the
+#    largest Kursdifferenz found beside its bound;
+#  - a real-sized year (150 pupils with 12 choices, 25 subjects in 84 courses, 12 bands, 4 courses fixed to
+#    their band; a plan that places everything with Kursdifferenz at most 1 is known): placed and Kursdifferenz
+#    within 60 s;
+#  - years that cannot be planned: one band too few (a bound), and an odd ring of single courses (the solver).
+# Beside each run its wall and CPU time, and as the floor the same program stopped after its first round
+# (reading, bounds, one round of search, writing).
+#
+#   bench/planning.sh [build-dir] [seeds] [seconds]
+set -euo pipefail
+
+build=${1:-build}
+seeds=${2:-3}
+seconds=${3:-20}
+program=$build/faecherwahl-auswertung
+maker=$build/tests/planning/make_planning_year
+for needed in "$program" "$maker"; do
+  if [ ! -x "$needed" ]; then
+    echo "planning.sh: $needed is missing; build faecherwahl-auswertung and make_planning_year" >&2
+    exit 1
+  fi
+done
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
+
+# Runs the planning on year folder $1 with $2 bands for $3 seconds, seed $4; prints
+# "wall cpu placed-seconds largest-difference bound result".
+plan() {
+  local year=$1 bands=$2 secs=$3 seed=$4
+  /usr/bin/time -o "$folder/time" -f '%e %U %S' "$program" --wahlen "$year/wahlen.csv" --blockung --schienen "$bands" \
+    --kurse "$year/kurse.csv" --regeln "$year/regeln.csv" --sekunden "$secs" --startwert "$seed" --csv "$year/aus" \
+    >/dev/null 2>&1 || true
+  local figures=$year/aus/kennzahlen.csv
+  value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
+  local placed
+  placed=$(value 'Sekunden bis alle Wahlen gesetzt')
+  printf '%s %s %s %s %s\n' "$(awk '{ printf "%.2f", $1 }' "$folder/time")" "$(awk '{ printf "%.2f", $2 + $3 }' "$folder/time")" \
+    "${placed:--}" "$(value 'Größte Kursdifferenz')" "$(value 'Schranke Kursdifferenz')" "$(value 'Ergebnis')"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "planted years, 11 bands (3 for LK), $seeds seeds, at most $seconds s each; medians"
+for pupils in 150 200 250; do
+  : >"$folder/runs"
+  : >"$folder/floor"
+  for seed in $(seq 1 "$seeds"); do
+    year=$folder/geplant-$pupils-$seed
+    "$maker" geplant "$seed" "$year" "$pupils"
+    plan "$year" 11 0.01 "$seed" >>"$folder/floor"
+    plan "$year" 11 "$seconds" "$seed" >>"$folder/runs"
+  done
+  placedRuns=$(awk '$3 != "-"' "$folder/runs" | wc -l)
+  printf '%s pupils: all placed in %s of %s runs, median %s s to all placed; largest Kursdifferenz median %s (bound %s); run %s s wall, %s s CPU; floor (one round) %s s wall, %s s CPU\n' \
+    "$pupils" "$placedRuns" "$seeds" "$(awk '$3 != "-" { print $3 }' "$folder/runs" | median)" \
+    "$(awk '{ print $4 }' "$folder/runs" | median)" "$(awk '{ print $5 }' "$folder/runs" | median)" \
+    "$(awk '{ print $1 }' "$folder/runs" | median)" "$(awk '{ print $2 }' "$folder/runs" | median)" \
+    "$(awk '{ print $1 }' "$folder/floor" | median)" "$(awk '{ print $2 }' "$folder/floor" | median)"
+done
+
+echo "real-sized year (150 pupils, 12 choices, 84 courses, 12 bands, 4 courses fixed), 60 s"
+for seed in $(seq 1 2); do
+  year=$folder/jahrgang-$seed
+  "$maker" jahrgang "$seed" "$year"
+  read -r wall cpu placed largest bound result < <(plan "$year" 12 60 "$seed")
+  printf 'seed %s: all placed after %s s; largest Kursdifferenz %s (bound %s, planted plan 1); %s; %s s wall, %s s CPU\n' \
+    "$seed" "$placed" "$largest" "$bound" "$result" "$wall" "$cpu"
+done
+
+echo "years that cannot be planned"
+year=$folder/zu-wenig
+"$maker" geplant 1 "$year" 150
+read -r wall cpu _ _ _ result < <(plan "$year" 10 5 1)
+printf 'one band too few (150 pupils, 10 bands): %s, "%s"; %s s wall, %s s CPU\n' "$result" \
+  "$(awk -F';' '$1 == "Grund" { print $2 }' "$year/aus/kennzahlen.csv" | tr -d '\r')" "$wall" "$cpu"
+year=$folder/ring
+"$maker" ring 1 "$year"
+read -r wall cpu _ _ _ result < <(plan "$year" 2 5 1)
+printf 'odd ring of single courses, 2 bands: %s, "%s"; %s s wall, %s s CPU\n' "$result" \
+  "$(awk -F';' '$1 == "Grund" { print $2 }' "$year/aus/kennzahlen.csv" | tr -d '\r')" "$wall" "$cpu"

@@ -1,0 +1,374 @@
+// The planning through its command line, every plan confirmed by the independent checker (checker.h), and
+// the model's readers, bounds and Kursplan file.
+#include "checker.h"
+#include "planning/input.h"
+#include "planning/kursplan.h"
+#include "planning/planner.h"
+#include "years.h"
+#include "../evaluation/sample_pupils.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fw;
+using namespace fw::planning;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Outcome program(const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral(FW_EVALUATION_PROGRAM), args);
+    process.waitForFinished(300000);
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
+        QString::fromUtf8(process.readAllStandardError()) };
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A year in a folder: wahlen.csv, kurse.csv, regeln.csv.
+struct YearFiles {
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    std::vector<QStringList> choices, rules;
+
+    YearFiles(const Problem& problem, const std::vector<Rule>& ruleList)
+    {
+        writeBytes(path("wahlen.csv"), test::choicesCsv(problem));
+        writeBytes(path("kurse.csv"), test::coursesCsv(problem));
+        writeBytes(path("regeln.csv"), test::rulesCsv(ruleList));
+        choices = test::readCsv(test::choicesCsv(problem));
+        choices.erase(choices.begin());
+        rules = test::readCsv(test::rulesCsv(ruleList));
+        rules.erase(rules.begin());
+    }
+    Outcome plan(int bands, double seconds, QStringList extra = {}) const
+    {
+        return program(QStringList { QStringLiteral("--wahlen"), path("wahlen.csv"), QStringLiteral("--blockung"), QStringLiteral("--schienen"), QString::number(bands),
+                           QStringLiteral("--kurse"), path("kurse.csv"), QStringLiteral("--regeln"), path("regeln.csv"),
+                           QStringLiteral("--sekunden"), QString::number(seconds), QStringLiteral("--csv"), path("aus") }
+            + extra);
+    }
+    test::CheckedPlan check() const { return test::checkPlan(path("aus"), choices, rules); }
+};
+
+// The year's choices as given to --wahlen: the first argument is the file.
+Outcome planChoices(const YearFiles& year, int bands, double seconds)
+{
+    QStringList args { QStringLiteral("--wahlen"), year.path("wahlen.csv") };
+    return program(args
+        + QStringList { QStringLiteral("--blockung"), QStringLiteral("--schienen"), QString::number(bands), QStringLiteral("--kurse"),
+            year.path("kurse.csv"), QStringLiteral("--regeln"), year.path("regeln.csv"), QStringLiteral("--sekunden"),
+            QString::number(seconds), QStringLiteral("--csv"), year.path("aus") });
+}
+
+#define EXPECT_SOUND(checked) EXPECT_TRUE((checked).faults.isEmpty()) << (checked).faults.mid(0, 10).join(QLatin1Char('\n')).toStdString()
+
+} // namespace
+
+TEST(PlanningCommand, PlantedYearsArePlacedAndEveryPlanPassesTheChecker)
+{
+    struct Case {
+        int pupils, bands, lkBands, lk, gk, size;
+        unsigned seed;
+        bool mustPlace;
+    };
+    for (const Case& c : { Case { 60, 8, 2, 5, 10, 20, 11, true }, Case { 120, 11, 3, 8, 20, 22, 12, false } }) {
+        const test::PlantedYear year = test::plantedYear(c.pupils, c.bands, c.lkBands, c.lk, c.gk, c.size, c.seed);
+        YearFiles files(year.problem, { { RuleKind::KursartInBands, "LK", QStringLiteral("1-%1").arg(c.lkBands), {} } });
+        const Outcome run = planChoices(files, c.bands, 10);
+        SCOPED_TRACE(QStringLiteral("%1 Schüler: %2%3").arg(c.pupils).arg(run.out, run.err).toStdString());
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1);
+        const test::CheckedPlan checked = files.check();
+        EXPECT_SOUND(checked);
+        EXPECT_EQ(checked.unplaced == 0 && checked.rulesBroken == 0, run.exitCode == 0);
+        if (c.mustPlace)
+            EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(checked.figures.value("Untere Schranke Schienen"), QString::number(c.bands));
+    }
+}
+
+TEST(PlanningCommand, EveryRuleKindHolds)
+{
+    const test::PlantedYear year = test::plantedYear(48, 6, 2, 4, 8, 16, 5);
+    const Problem& p = year.problem;
+    const Plan& planted = year.planted;
+    ASSERT_FALSE(planted.empty());
+    // Rules the planted plan keeps, so a plan that places every choice under all of them exists.
+    const auto name = [&](int c) { return p.courseName(c); };
+    const auto band = [&](int c) { return planted.bandOfCourse[std::size_t(c)]; };
+    int sameA = -1, sameB = -1, apartA = -1, apartB = -1;
+    for (int a = 0; a < p.courseCount(); ++a)
+        for (int b = a + 1; b < p.courseCount(); ++b) {
+            if (band(a) == band(b) && sameA < 0 && p.offerOfCourse(a) != p.offerOfCourse(b))
+                sameA = a, sameB = b;
+            if (band(a) != band(b) && apartA < 0 && a > 3)
+                apartA = a, apartB = b;
+        }
+    // A pupil pinned to his planted course, and another kept out of a parallel course he was not in.
+    int pinnedPupil = -1, pinnedCourse = -1, keptPupil = -1, keptCourse = -1;
+    for (int i = 0; i < int(p.pupils.size()) && keptPupil < 0; ++i)
+        for (std::size_t j = 0; j < p.pupils[std::size_t(i)].choices.size(); ++j) {
+            const int o = p.pupils[std::size_t(i)].choices[j];
+            if (p.offers[std::size_t(o)].courses < 2)
+                continue;
+            const int in = planted.courseOfChoice[std::size_t(i)][j];
+            if (pinnedPupil < 0) {
+                pinnedPupil = i, pinnedCourse = in;
+            } else if (i != pinnedPupil) {
+                keptPupil = i, keptCourse = in == p.firstCourse(o) ? in + 1 : p.firstCourse(o);
+                break;
+            }
+        }
+    ASSERT_GE(sameA, 0);
+    ASSERT_GE(apartA, 0);
+    ASSERT_GE(keptPupil, 0);
+    const std::vector<Rule> rules {
+        { RuleKind::KursartInBands, "LK", "1-2", {} },
+        { RuleKind::CourseInBand, name(0), QString::number(band(0) + 1), {} },
+        { RuleKind::CourseNotInBand, name(1), QString::number((band(1) + 1) % p.bands + 1), {} },
+        { RuleKind::CoursesTogether, name(sameA), name(sameB), {} },
+        { RuleKind::CoursesApart, name(apartA), name(apartB), {} },
+        { RuleKind::PupilInCourse, p.pupils[std::size_t(pinnedPupil)].name, name(pinnedCourse), {} },
+        { RuleKind::PupilNotInCourse, p.pupils[std::size_t(keptPupil)].name, name(keptCourse), {} },
+        { RuleKind::MostPerBand, p.offers[std::size_t(p.offerOfCourse(apartA))].subject, "1", {} },
+        { RuleKind::Teacher, name(apartA), "MÜL", {} },
+        { RuleKind::Teacher, name(apartB), "MÜL", {} },
+    };
+    YearFiles files(p, rules);
+    const Outcome run = files.plan(p.bands, 15);
+    SCOPED_TRACE((run.out + run.err).toStdString());
+    const test::CheckedPlan checked = files.check();
+    EXPECT_SOUND(checked);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(checked.rulesBroken, 0);
+    // The teacher is shown with his courses.
+    const auto lists = test::readCsv(test::fileBytes(files.path("aus/kurslisten.csv")));
+    EXPECT_EQ(lists.front().last(), QStringLiteral("Lehrkraft"));
+    EXPECT_TRUE(std::any_of(lists.begin(), lists.end(), [&](const QStringList& r) { return r[0] == name(apartA) && r.last() == "MÜL"; }));
+}
+
+TEST(PlanningCommand, UnplannableYearsSayWhy)
+{
+    // Eleven choices each, ten bands: a bound shows it at once and names a pupil.
+    const test::PlantedYear year = test::plantedYear(60, 11, 3, 6, 12, 20, 3);
+    YearFiles files(year.problem, {});
+    Outcome run = files.plan(10, 2);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    test::CheckedPlan checked = files.check();
+    EXPECT_SOUND(checked);
+    EXPECT_EQ(checked.figures.value("Ergebnis"), QStringLiteral("unlösbar"));
+    EXPECT_TRUE(checked.figures.value("Grund").contains(QStringLiteral("hat 11 Wahlen, es gibt aber nur 10 Schienen"))) << checked.figures.value("Grund").toStdString();
+    EXPECT_GT(checked.unplaced, 0);
+
+    // Five single courses chosen pairwise around a ring need three bands; no bound shows it with two.
+    YearFiles ring(test::oddRingYear(), {});
+    run = ring.plan(2, 5);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    checked = ring.check();
+    EXPECT_SOUND(checked);
+    EXPECT_EQ(checked.figures.value("Untere Schranke Schienen"), QStringLiteral("2"));
+    EXPECT_EQ(checked.unplaced, 3); // the best plan splits one pair of the ring: its three pupils lose a choice
+#ifdef FW_CADICAL
+    EXPECT_EQ(checked.figures.value("Ergebnis"), QStringLiteral("unlösbar"));
+    EXPECT_TRUE(checked.figures.value("Grund").startsWith(QStringLiteral("Beweis des Lösers"))) << checked.figures.value("Grund").toStdString();
+#endif
+    // With three bands it is optimal and ends before its time.
+    run = ring.plan(3, 600);
+    EXPECT_EQ(run.exitCode, 0);
+    checked = ring.check();
+    EXPECT_SOUND(checked);
+    EXPECT_EQ(checked.figures.value("Ergebnis"), QStringLiteral("optimal"));
+}
+
+TEST(PlanningCommand, TheSameSeedGivesTheSamePlan)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    YearFiles files(year.problem, {});
+    QByteArray first;
+    for (int i = 0; i < 2; ++i) {
+        const Outcome run = files.plan(7, 20, { QStringLiteral("--startwert"), QStringLiteral("4711") });
+        ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        const test::CheckedPlan checked = files.check();
+        EXPECT_SOUND(checked);
+        ASSERT_EQ(checked.figures.value("Ergebnis"), QStringLiteral("optimal"));
+        const QByteArray plan = test::fileBytes(files.path("aus/schienenplan.csv")) + test::fileBytes(files.path("aus/kurslisten.csv"));
+        if (i == 0)
+            first = plan;
+        else
+            EXPECT_EQ(plan, first);
+    }
+}
+
+TEST(PlanningCommand, ACollectionFileIsPlannedWithItsPupilsNamedAndTheirElevenCourses)
+{
+    QTemporaryDir dir;
+    const std::vector<test::SampledPupil> pupils = test::samplePupils(40, 99);
+    writeBytes(dir.filePath("daten.agn"), test::collectionFile(pupils));
+    const Outcome run = program({ dir.filePath("daten.agn"), "--blockung", "--schienen", "13", "--sekunden", "3", "--csv", dir.filePath("aus"),
+        "--xlsx", dir.filePath("plan.xlsx"), "--pdf", dir.filePath("plan.pdf") });
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err.toStdString();
+    const test::CheckedPlan checked = test::checkPlan(dir.filePath("aus"), {}, {});
+    EXPECT_SOUND(checked);
+    EXPECT_EQ(checked.figures.value("Schüler"), QStringLiteral("40"));
+    const auto plan = test::readCsv(test::fileBytes(dir.filePath("aus/schuelerplan.csv")));
+    const auto missing = test::readCsv(test::fileBytes(dir.filePath("aus/nichtwahlen.csv")));
+    static const QRegularExpression named(QStringLiteral("^[^,]+, [^(]+ \\(.+\\)$"));
+    for (std::size_t i = 1; i < plan.size(); ++i) {
+        EXPECT_TRUE(named.match(plan[i][0]).hasMatch()) << plan[i][0].toStdString();
+        int courses = int(std::count_if(plan[i].begin() + 1, plan[i].end(), [](const QString& c) { return !c.isEmpty(); }));
+        courses += int(std::count_if(missing.begin() + 1, missing.end(), [&](const QStringList& r) { return r[0] == plan[i][0]; }));
+        EXPECT_TRUE(courses == 10 || courses == 11) << plan[i][0].toStdString() << ": " << courses;
+        const int advanced = int(std::count_if(plan[i].begin() + 1, plan[i].end(), [](const QString& c) { return c.contains("-LK"); }));
+        EXPECT_LE(advanced, 3);
+    }
+    EXPECT_GT(QFileInfo(dir.filePath("plan.pdf")).size(), 1000);
+}
+
+TEST(PlanningCommand, BadInputIsNamedWithFileLineAndFault)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    struct Case {
+        const char* name;
+        QByteArray choices, courses, rules;
+        QStringList args; // replaces --schienen 6 when given
+        const char* message;
+    };
+    const QByteArray choices = test::choicesCsv(year.problem), courses = test::coursesCsv(year.problem);
+    const QString lk = year.problem.courseName(0), gk = year.problem.courseName(year.problem.courseCount() - 1);
+    const std::vector<Case> cases {
+        { "empty choices", "", courses, "Regel;A;B\n", {}, "wahlen.csv: Die Datei ist leer." },
+        { "wrong header", "Name;Fach;Kursart\nA;B;C\n", courses, "Regel;A;B\n", {}, "wahlen.csv, Zeile 1: Die Kopfzeile muss „Schüler;Fach;Kursart“" },
+        { "missing field", choices + "Schüler 999;Mathematik\n", courses, "Regel;A;B\n", {}, "3 Felder erwartet, 2 gefunden" },
+        { "choice twice", choices + "Schüler 001;" + year.problem.offers[std::size_t(year.problem.pupils[0].choices[0])].subject.toUtf8() + ";"
+              + year.problem.offers[std::size_t(year.problem.pupils[0].choices[0])].kursart.toUtf8() + "\n",
+            courses, "Regel;A;B\n", {}, "schon in Zeile" },
+        { "unknown course", choices, courses, "Regel;A;B\nKurs in Schiene;Mathe-LK9;1\n", {}, "regeln.csv, Zeile 2: Regel „Kurs in Schiene;Mathe-LK9;1“: Den Kurs „Mathe-LK9“ gibt es nicht." },
+        { "unknown pupil", choices, courses, "Regel;A;B\nSchüler in Kurs;Niemand;" + lk.toUtf8() + "\n", {}, "Den Schüler „Niemand“ gibt es nicht." },
+        { "band out of range", choices, courses, "Regel;A;B\nKurs in Schiene;" + lk.toUtf8() + ";7\n", {}, "„7“ ist keine Schiene von 1 bis 6." },
+        { "unknown rule", choices, courses, "Regel;A;B\nKurs immer;" + lk.toUtf8() + ";1\n", {}, "regeln.csv, Zeile 2: Die Regel „Kurs immer“ gibt es nicht." },
+        { "contradicting bands", choices, courses, "Regel;A;B\nKurs in Schiene;" + lk.toUtf8() + ";1\nKurs nicht in Schiene;" + lk.toUtf8() + ";1\n", {},
+            "keine Schiene: sie widersprechen sich" },
+        { "together and apart", choices, courses,
+            "Regel;A;B\nKurse in einer Schiene;" + lk.toUtf8() + ";" + gk.toUtf8() + "\nKurse nicht in einer Schiene;" + lk.toUtf8() + ";" + gk.toUtf8() + "\n",
+            {}, "die Regeln widersprechen sich" },
+        { "no course", choices, "Fach;Kursart;Kurse\n" + courses.mid(courses.indexOf('\n') + 1).replace(";3\n", ";0\n").replace(";2\n", ";0\n").replace(";1\n", ";0\n"),
+            "Regel;A;B\n", {}, "Wahlen, aber keinen Kurs." },
+        { "more courses than pupils", choices, QByteArray(courses).replace(";1\n", ";99\n").replace(";2\n", ";99\n"), "Regel;A;B\n", {},
+            "mehr Kurse als Schüler" },
+        { "row missing in KURSE", choices, "Fach;Kursart;Kurse\n", "Regel;A;B\n", {}, "kurse.csv: Für " },
+        { "no bands", choices, courses, "Regel;A;B\n", { "--blockung", "--csv", "x" }, "--schienen N fehlt." },
+        { "bands not a number", choices, courses, "Regel;A;B\n", { "--blockung", "--schienen", "zwölf", "--csv", "x" }, "keine Zahl von 1 bis 64" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        writeBytes(dir.filePath("wahlen.csv"), c.choices);
+        writeBytes(dir.filePath("kurse.csv"), c.courses);
+        writeBytes(dir.filePath("regeln.csv"), c.rules);
+        QStringList args { "--wahlen", dir.filePath("wahlen.csv"), "--kurse", dir.filePath("kurse.csv"), "--regeln", dir.filePath("regeln.csv") };
+        args += c.args.isEmpty() ? QStringList { "--blockung", "--schienen", "6", "--sekunden", "1", "--csv", dir.filePath("aus") } : c.args;
+        const Outcome run = program(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(QDir(dir.filePath("aus")).exists());
+    }
+    // A collection file and --wahlen at once, and a folder in place of a file.
+    QTemporaryDir dir;
+    EXPECT_EQ(program({ dir.path(), "--wahlen", dir.path(), "--blockung", "--schienen", "3", "--csv", "x" }).exitCode, 2);
+    const Outcome folder = program({ "--wahlen", dir.path(), "--blockung", "--schienen", "3", "--csv", dir.filePath("aus") });
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_FALSE(folder.err.isEmpty());
+}
+
+TEST(Kursplan, ProblemRulesAndPlanComeBackAsSaved)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    Kursplan saved { year.problem, year.planted };
+    saved.problem.pupils[0].name = QStringLiteral("Ölmez; \"Ali\"");
+    saved.problem.offers[0].least = 5;
+    saved.problem.offers[0].most = 28;
+    saved.problem.rules = { { RuleKind::CourseInBand, year.problem.courseName(0), "1", {} }, { RuleKind::Teacher, year.problem.courseName(1), "MÜL", {} } };
+    saved.plan.courseOfChoice[1][0] = -1;
+    QTemporaryDir dir;
+    ASSERT_EQ(saveKursplan(saved, dir.filePath("plan.kursplan")), QString());
+    Kursplan opened;
+    QString error;
+    ASSERT_TRUE(openKursplan(dir.filePath("plan.kursplan"), opened, error)) << error.toStdString();
+    EXPECT_EQ(kursplanBytes(opened), kursplanBytes(saved));
+    EXPECT_EQ(opened.problem.pupils[0].name, saved.problem.pupils[0].name);
+    EXPECT_EQ(opened.plan.courseOfChoice, saved.plan.courseOfChoice);
+    EXPECT_EQ(opened.plan.bandOfCourse, saved.plan.bandOfCourse);
+    EXPECT_EQ(opened.problem.offers[0].most, 28);
+    EXPECT_EQ(opened.problem.rules.size(), 2u);
+
+    QByteArray bytes = kursplanBytes(saved);
+    for (const auto& [broken, message] : std::vector<std::pair<QByteArray, const char*>> {
+             { "", "erste Zeile" },
+             { QByteArray(bytes).replace("Schienen;6", "Schienen;x"), "Zeile 2: Die Zahl der Schienen" },
+             { QByteArray(bytes).replace("Platz;", "Platz2;"), "Unbekannte Zeile" },
+             { bytes + "Schiene;Nichts-GK1;1\n", "„Schiene;KURS;N“" } }) {
+        EXPECT_FALSE(readKursplan(broken, "plan.kursplan", opened, error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(message))) << error.toStdString();
+    }
+}
+
+TEST(Model, BoundsAndPlacementByHand)
+{
+    Problem ring = test::oddRingYear();
+    const Bounds bounds = computeBounds(ring);
+    EXPECT_EQ(bounds.bands, 2);
+    EXPECT_FALSE(bounds.unsolvable);
+    // Three single courses chosen pairwise need three bands: the clique bound.
+    Problem triangle;
+    triangle.bands = 2;
+    for (const char* s : { "A", "B", "C" })
+        triangle.offers.push_back({ s, "GK", 1, 0, 0, {} });
+    triangle.pupils = { { "x", { 0, 1 } }, { "y", { 1, 2 } }, { "z", { 2, 0 } } };
+    const Bounds clique = computeBounds(triangle);
+    EXPECT_EQ(clique.bands, 3);
+    EXPECT_TRUE(clique.unsolvable);
+    EXPECT_TRUE(clique.unsolvableReason.contains("A-GK1, B-GK1, C-GK1")) << clique.unsolvableReason.toStdString();
+
+    // A course moved by hand: its pupils follow, the figures say what it costs.
+    Problem three = triangle;
+    three.bands = 3;
+    three.pupils = { { "x", { 0, 1 } }, { "y", { 1, 2 } }, { "v", { 0 } } };
+    Plan plan = placePupils(three, { 0, 1, 2 });
+    EXPECT_EQ(measure(three, plan).unplaced, 0);
+    plan = placePupils(three, { 1, 1, 2 });
+    EXPECT_EQ(plan.bandOfCourse, (std::vector<int> { 1, 1, 2 }));
+    EXPECT_EQ(measure(three, plan).unplaced, 1);
+    EXPECT_EQ(plan.courseOfChoice[2], std::vector<int> { 0 });
+    EXPECT_EQ(unplacedReason(three, plan, 0, plan.courseOfChoice[0][0] < 0 ? 0 : 1).left(36), QStringLiteral("kein Kurs in einer freien Schiene (S"));
+}
+
+TEST(Planner, CancelStopsAtOnceWithTheBestPlanSoFar)
+{
+    const test::PlantedYear year = test::plantedYear(150, 12, 3, 8, 22, 24, 7);
+    Planner planner(year.problem, Settings { 600, 1, 2, true });
+    int calls = 0;
+    const Snapshot result = planner.run([&](const Snapshot& s) {
+        if (++calls == 2)
+            planner.cancel();
+        EXPECT_FALSE(s.plan.empty());
+    });
+    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(result.plan.empty());
+    EXPECT_LT(result.seconds, 120);
+    EXPECT_EQ(planner.snapshot().figures, result.figures);
+}
