@@ -19,6 +19,8 @@
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -62,7 +64,7 @@ namespace {
     {
         if (differences.empty())
             return QStringLiteral("–");
-        constexpr std::size_t Shown = 12;
+        constexpr std::size_t Shown = 8;
         QStringList parts;
         for (std::size_t i = 0; i < std::min(Shown, differences.size()); ++i)
             parts.append(QString::number(differences[i]));
@@ -101,8 +103,9 @@ PlanningTab::PlanningTab(QWidget* parent)
     m_coursesSorted->setSortLocaleAware(true);
     m_ui->coursesView->setModel(m_coursesSorted);
     m_ui->coursesView->setSortingEnabled(true);
-    m_ui->coursesView->sortByColumn(-1, Qt::AscendingOrder);
+    m_ui->coursesView->sortByColumn(CoursePlanModel::Subject, Qt::AscendingOrder);
     m_ui->coursesView->verticalHeader()->setVisible(false);
+    m_ui->coursesView->horizontalHeader()->setStretchLastSection(false);
     m_ui->coursesView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::AnyKeyPressed);
 
@@ -134,9 +137,10 @@ PlanningTab::PlanningTab(QWidget* parent)
     m_ui->unplacedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->unplacedView->verticalHeader()->setVisible(false);
 
-    m_ui->splitter->setStretchFactor(0, 2);
-    m_ui->splitter->setStretchFactor(1, 3);
-    m_ui->resultSplitter->setStretchFactor(0, 3);
+    m_ui->splitter->setStretchFactor(0, 0);
+    m_ui->splitter->setStretchFactor(1, 2);
+    m_ui->splitter->setStretchFactor(2, 3);
+    m_ui->resultSplitter->setStretchFactor(0, 1);
     m_ui->resultSplitter->setStretchFactor(1, 1);
 
     for (RuleKind kind : RuleKinds)
@@ -203,6 +207,13 @@ bool PlanningTab::isRunning() const
     return m_running;
 }
 
+void PlanningTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_fitPending)
+        fitCoursePlan();
+}
+
 void PlanningTab::setCollection(const Collection& collection, const QString& source)
 {
     Problem problem = planning::problemFromCollection(collection);
@@ -243,6 +254,34 @@ void PlanningTab::setProblem(Problem problem, const QString& source, Plan plan)
     m_rules->setProblem(&m_problem);
     updateCompleters();
     showProblem();
+    fitCoursePlan();
+}
+
+// The course plan takes the width its columns need, the rules and the figures share the rest; the band
+// plan below takes the height of its bands, up to half the tab.
+void PlanningTab::fitCoursePlan()
+{
+    QTableView* view = m_ui->coursesView;
+    view->resizeColumnsToContents();
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() + 4;
+    for (int c = 0; c < m_coursesSorted->columnCount(); ++c)
+        width += view->columnWidth(c);
+    // Before the tab is first shown its size means nothing; the first show fits it again.
+    m_fitPending = !isVisible();
+    const int total = m_ui->splitter->width();
+    if (total > width) {
+        const int rest = total - width;
+        m_ui->splitter->setSizes({ width, rest / 3, rest - rest / 3 });
+    }
+    QTableView* bands = m_ui->bandPlanView;
+    const int bandsHeight = m_ui->bandPlanHeading->sizeHint().height() + 2 * bands->frameWidth()
+        + bands->horizontalHeader()->sizeHint().height() + bands->horizontalScrollBar()->sizeHint().height()
+        + m_problem.bands * bands->verticalHeader()->defaultSectionSize() + 12;
+    const int height = m_ui->resultSplitter->height();
+    if (height > 0) {
+        const int lower = std::min(bandsHeight, height / 2);
+        m_ui->resultSplitter->setSizes({ height - lower, lower });
+    }
 }
 
 // Everything that follows from the problem: its faults, its bounds, and the figures of the plan shown.

@@ -56,6 +56,9 @@ public:
     QString exportXlsxTo(const QString& path) const;
     QString exportPdfTo(const QString& path) const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 signals:
     // The plan shown, its figures or the problem changed (a better plan, a moved course, an edit).
     void resultChanged();
@@ -65,6 +68,7 @@ private:
     struct Mailbox;
 
     void showProblem();
+    void fitCoursePlan();
     void showResult();
     void showFigures();
     void updateControls();
@@ -95,6 +99,7 @@ private:
     QString m_lastPath; // the last file or folder the user chose
     quint64 m_seed = 1; // of the search that made the plan shown
     bool m_running = false;
+    bool m_fitPending = true; // the course plan's width is fitted when the tab shows
 
     CoursePlanModel* m_courses;
     RulesModel* m_rules;
