@@ -252,6 +252,7 @@ void PlanningTab::setProblem(Problem problem, const QString& source, Plan plan)
                                                       .arg(m_problem.offers.size()));
     m_courses->setProblem(&m_problem);
     m_rules->setProblem(&m_problem);
+    m_ui->rulesView->resizeColumnsToContents();
     updateCompleters();
     showProblem();
     fitCoursePlan();
@@ -301,6 +302,7 @@ void PlanningTab::problemEdited(bool planVoid)
     m_result.reason.clear();
     m_courses->reload();
     m_rules->reload();
+    m_ui->rulesView->resizeColumnsToContents();
     updateCompleters();
     showProblem();
 }

@@ -1,18 +1,26 @@
 // The tab "Kursplanung" alone in a window, for trying it out and for screenshots:
 //
-//   planning_tab_demo [DATEI.agn | --wahlen WAHLEN.csv | --kursplan KURSPLAN.txt] [--blocken]
+//   planning_tab_demo [DATEI.agn | --wahlen WAHLEN.csv | --kursplan KURSPLAN.txt] [--blocken] [--export ORDNER]
 //
-// --blocken starts the search as soon as the window shows.
+// --blocken starts the search as soon as the window shows; --export writes, when a search has ended, the
+// CSV views, the XLSX, the PDF and the Kursplan file into ORDNER.
 #include "evaluation/PlanningTab.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QStringList args = app.arguments();
     fw::evaluation::PlanningTab tab;
@@ -25,6 +33,17 @@ int main(int argc, char** argv)
             error = tab.openKursplanFrom(args[++i]);
         } else if (args[i] == QLatin1String("--blocken")) {
             QTimer::singleShot(500, &tab, [&tab] { tab.startBlocking(); });
+        } else if (args[i] == QLatin1String("--export") && i + 1 < args.size()) {
+            const QString folder = args[++i];
+            QObject::connect(&tab, &fw::evaluation::PlanningTab::runningChanged, &tab, [&tab, folder](bool running) {
+                if (running)
+                    return;
+                const QDir dir(folder);
+                for (const QString& fault : { tab.exportCsvTo(folder), tab.exportXlsxTo(dir.filePath("kursplanung.xlsx")),
+                         tab.exportPdfTo(dir.filePath("kursplanung.pdf")), tab.saveKursplanTo(dir.filePath("kursplan.txt")) })
+                    if (!fault.isEmpty())
+                        std::fprintf(stderr, "%s\n", qPrintable(fault));
+            });
         } else {
             QFile file(args[i]);
             if (!file.open(QIODevice::ReadOnly)) {

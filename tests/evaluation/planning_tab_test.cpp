@@ -6,6 +6,7 @@
 #include "sample_pupils.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QMimeData>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -124,6 +125,16 @@ TEST(PlanningTab, BlockenShowsAPlanAnhaltenStopsAndADroppedCourseIsReplaced)
     EXPECT_TRUE(shown);
     // The Nichtwahlen listed are the plan's.
     EXPECT_EQ(modelOf(tab, "unplacedView")->rowCount(), tab.result().figures.unplaced);
+
+    // The exports of the plan shown.
+    QTemporaryDir dir;
+    ASSERT_EQ(tab.exportCsvTo(dir.path()), QString());
+    for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
+        EXPECT_TRUE(QFile::exists(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".csv")))) << name;
+    ASSERT_EQ(tab.exportPdfTo(dir.filePath(QStringLiteral("plan.pdf"))), QString());
+    QFile pdf(dir.filePath(QStringLiteral("plan.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 
     // Not while the search runs.
     ASSERT_EQ(tab.startBlocking(), QString());
