@@ -37,6 +37,8 @@ public:
     void setDecisionsFile(const QString& path);
 
     const Collection& collection() const { return m_collection; }
+    // The file whose collection is shown; empty before one was read.
+    const QString& currentFile() const { return m_path; }
     Filter filter() const;
 
 signals:

@@ -8,6 +8,7 @@
 // pupil saved with different choices waits for a decision, or a worksheet did not hold every row; 2 on a
 // usage error or when a file cannot be read or written.
 #include "evaluation/MainWindow.h"
+#include "evaluation/PlanningTab.h"
 #include "evaluation/export.h"
 #include "planning/command.h"
 
@@ -263,6 +264,13 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MainWindow window;
+    // The course planning plans the pupils of the file that was read last.
+    auto* planning = new PlanningTab;
+    window.addTab(planning, QStringLiteral("Kursplanung"));
+    QObject::connect(&window, &MainWindow::readingFinished, planning, [&window, planning](bool ok) {
+        if (ok)
+            planning->setCollection(window.collection(), window.currentFile());
+    });
     window.show();
     if (!options->input.isEmpty())
         window.openFile(options->input);

@@ -30,6 +30,8 @@ set(below_faecherwahl_evaluation faecherwahl_core faecherwahl_evaluation)
 set(below_faecherwahl_planning faecherwahl_core faecherwahl_planning)
 set(below_faecherwahl_planning_export faecherwahl_core faecherwahl_evaluation faecherwahl_planning
   faecherwahl_planning_export)
+set(below_faecherwahl_planning_tab faecherwahl_core faecherwahl_evaluation faecherwahl_planning
+  faecherwahl_planning_export faecherwahl_planning_tab)
 
 include(${LIBRARIES})
 foreach(library ${FW_LIBRARIES})

@@ -1,0 +1,519 @@
+#include "evaluation/PlanningModels.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDataStream>
+#include <QMimeData>
+#include <algorithm>
+
+namespace fw::evaluation {
+
+using planning::Plan;
+using planning::Problem;
+
+namespace {
+    QVariant number(int value)
+    {
+        return value;
+    }
+
+    // A size limit as the table shows it: empty for none.
+    QVariant limit(int value)
+    {
+        return value > 0 ? QVariant(value) : QVariant(QString());
+    }
+
+    bool validPlan(const Problem* problem, const Plan* plan)
+    {
+        return problem && plan && !plan->empty() && int(plan->bandOfCourse.size()) == problem->courseCount()
+            && plan->courseOfChoice.size() == problem->pupils.size();
+    }
+} // namespace
+
+std::vector<QString> teachersOfCourses(const Problem& problem)
+{
+    std::vector<QString> teachers(std::size_t(std::max(0, problem.courseCount())));
+    for (const planning::Rule& rule : problem.rules) {
+        if (rule.kind != planning::RuleKind::Teacher)
+            continue;
+        const int course = problem.courseByName(rule.a);
+        if (course >= 0)
+            teachers[std::size_t(course)] = rule.b.trimmed();
+    }
+    return teachers;
+}
+
+QStringList pupilsOfCourse(const Problem& problem, const Plan& plan, int course)
+{
+    QStringList names;
+    if (!validPlan(&problem, &plan))
+        return names;
+    for (std::size_t p = 0; p < problem.pupils.size(); ++p)
+        for (int placed : plan.courseOfChoice[p])
+            if (placed == course)
+                names.append(problem.pupils[p].name);
+    return names;
+}
+
+// ---- the course plan
+
+CoursePlanModel::CoursePlanModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void CoursePlanModel::setProblem(Problem* problem)
+{
+    beginResetModel();
+    m_problem = problem;
+    m_demand = problem ? problem->demand() : std::vector<int>();
+    endResetModel();
+}
+
+void CoursePlanModel::setEditable(bool editable)
+{
+    m_editable = editable;
+}
+
+void CoursePlanModel::reload()
+{
+    setProblem(m_problem);
+}
+
+int CoursePlanModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_problem ? 0 : int(m_problem->offers.size());
+}
+
+int CoursePlanModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CoursePlanModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_problem)
+        return {};
+    const planning::Offer& offer = m_problem->offers[std::size_t(index.row())];
+    const int demand = m_demand[std::size_t(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        switch (index.column()) {
+        case Subject:
+            return offer.subject;
+        case Kursart:
+            return offer.kursart;
+        case Pupils:
+            return number(demand);
+        case Courses:
+            return number(offer.courses);
+        case Least:
+            return role == Qt::EditRole ? QVariant(offer.least) : limit(offer.least);
+        case Most:
+            return role == Qt::EditRole ? QVariant(offer.most) : limit(offer.most);
+        }
+    }
+    if (role == Qt::TextAlignmentRole && index.column() >= Pupils)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) {
+        switch (index.column()) {
+        case Courses:
+            return QStringLiteral("Parallele Kurse von %1 %2; im Mittel %3 Schüler je Kurs")
+                .arg(offer.subject, offer.kursart)
+                .arg(offer.courses > 0 ? QString::number(double(demand) / offer.courses, 'f', 1) : QStringLiteral("–"));
+        case Least:
+            return QStringLiteral("Kleinste Kursgröße; leer: keine");
+        case Most:
+            return QStringLiteral("Größte Kursgröße; leer: keine. Ein größerer Kurs wird im Schienenplan markiert.");
+        }
+    }
+    return {};
+}
+
+QVariant CoursePlanModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Subject:
+        return QStringLiteral("Fach");
+    case Kursart:
+        return QStringLiteral("Kursart");
+    case Pupils:
+        return QStringLiteral("Schüler");
+    case Courses:
+        return QStringLiteral("Kurse");
+    case Least:
+        return QStringLiteral("Mindestens");
+    case Most:
+        return QStringLiteral("Höchstens");
+    }
+    return {};
+}
+
+Qt::ItemFlags CoursePlanModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (m_editable && index.isValid() && index.column() >= Courses)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool CoursePlanModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !m_problem || !m_editable
+        || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+        || index.column() < Courses)
+        return false;
+    bool ok = false;
+    const QString text = value.toString().trimmed();
+    // An emptied size cell means "no limit".
+    const int n = text.isEmpty() && index.column() != Courses ? 0 : text.toInt(&ok);
+    if (!ok && !(text.isEmpty() && index.column() != Courses))
+        return false;
+    planning::Offer& offer = m_problem->offers[std::size_t(index.row())];
+    const int demand = m_demand[std::size_t(index.row())];
+    int* field = index.column() == Courses ? &offer.courses : index.column() == Least ? &offer.least : &offer.most;
+    // At least one course for an offer someone chose, and no more courses than pupils.
+    if (index.column() == Courses && (n < (demand > 0 ? 1 : 0) || n > std::max(1, demand)))
+        return false;
+    if (n < 0 || *field == n)
+        return false;
+    *field = n;
+    emit dataChanged(index, index);
+    emit offerChanged(index.row(), index.column() == Courses);
+    return true;
+}
+
+// ---- the rules
+
+RulesModel::RulesModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void RulesModel::setProblem(Problem* problem)
+{
+    beginResetModel();
+    m_problem = problem;
+    endResetModel();
+}
+
+void RulesModel::reload()
+{
+    setProblem(m_problem);
+}
+
+int RulesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_problem ? 0 : int(m_problem->rules.size());
+}
+
+int RulesModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant RulesModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !m_problem)
+        return {};
+    const planning::Rule& rule = m_problem->rules[std::size_t(index.row())];
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case Kind:
+            return planning::ruleKindName(rule.kind);
+        case A:
+            return rule.a;
+        case B:
+            return rule.b;
+        }
+    }
+    if (role == Qt::ToolTipRole && !rule.origin.isEmpty())
+        return rule.origin;
+    return {};
+}
+
+QVariant RulesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Kind:
+        return QStringLiteral("Regel");
+    case A:
+        return QStringLiteral("A");
+    case B:
+        return QStringLiteral("B");
+    }
+    return {};
+}
+
+// ---- the band plan
+
+BandPlanModel::BandPlanModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
+{
+    beginResetModel();
+    m_problem = problem;
+    m_plan = plan;
+    m_courses.clear();
+    m_sizes.clear();
+    m_teachers.clear();
+    if (problem) {
+        m_courses.resize(std::size_t(std::max(0, problem->bands)));
+        if (validPlan(problem, plan)) {
+            m_sizes = planning::courseSizes(*problem, *plan);
+            m_teachers = teachersOfCourses(*problem);
+            for (int k = 0; k < int(plan->bandOfCourse.size()); ++k) {
+                const int band = plan->bandOfCourse[std::size_t(k)];
+                if (band >= 0 && band < int(m_courses.size()))
+                    m_courses[std::size_t(band)].push_back(k);
+            }
+        }
+    }
+    endResetModel();
+}
+
+void BandPlanModel::setMovable(bool movable)
+{
+    m_movable = movable;
+}
+
+void BandPlanModel::reload()
+{
+    setPlan(m_problem, m_plan);
+}
+
+int BandPlanModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_courses.size());
+}
+
+int BandPlanModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || m_courses.empty())
+        return 0;
+    std::size_t most = 1;
+    for (const auto& courses : m_courses)
+        most = std::max(most, courses.size());
+    return int(most);
+}
+
+int BandPlanModel::courseAt(int band, int slot) const
+{
+    if (band < 0 || band >= int(m_courses.size()) || slot < 0)
+        return -1;
+    const auto& courses = m_courses[std::size_t(band)];
+    return slot < int(courses.size()) ? courses[std::size_t(slot)] : -1;
+}
+
+QVariant BandPlanModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int course = courseAt(index.row(), index.column());
+    if (role == CourseRole)
+        return course;
+    if (course < 0)
+        return {};
+    const int size = m_sizes[std::size_t(course)];
+    const planning::Offer& offer = m_problem->offers[std::size_t(m_problem->offerOfCourse(course))];
+    const QString& teacher = m_teachers[std::size_t(course)];
+    const bool over = offer.most > 0 && size > offer.most;
+    const bool under = offer.least > 0 && size < offer.least;
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = QStringLiteral("%1 (%2)").arg(m_problem->courseName(course)).arg(size);
+        if (!teacher.isEmpty())
+            text += QStringLiteral(" ") + teacher;
+        if (over)
+            text += QStringLiteral(" ▲");
+        else if (under)
+            text += QStringLiteral(" ▼");
+        return text;
+    }
+    case Qt::BackgroundRole:
+        if (over)
+            return QBrush(QColor(0xf4, 0xb4, 0xb4));
+        if (under)
+            return QBrush(QColor(0xf8, 0xdf, 0xa8));
+        return {};
+    case Qt::ForegroundRole:
+        if (over || under)
+            return QBrush(Qt::black);
+        return {};
+    case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("%1: %2 Schüler").arg(m_problem->courseName(course)).arg(size);
+        if (!teacher.isEmpty())
+            tip += QStringLiteral(", Lehrkraft %1").arg(teacher);
+        if (over)
+            tip += QStringLiteral("\nÜber der größten Kursgröße %1").arg(offer.most);
+        if (under)
+            tip += QStringLiteral("\nUnter der kleinsten Kursgröße %1").arg(offer.least);
+        tip += QStringLiteral("\nDoppelklick: die Schüler des Kurses; ziehen: in eine andere Schiene legen");
+        return tip;
+    }
+    }
+    return {};
+}
+
+QVariant BandPlanModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return QStringLiteral("Schiene %1").arg(section + 1);
+    return QStringLiteral("Kurs %1").arg(section + 1);
+}
+
+Qt::ItemFlags BandPlanModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (!index.isValid() || !m_movable)
+        return flags;
+    flags |= Qt::ItemIsDropEnabled;
+    if (courseAt(index.row(), index.column()) >= 0)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+Qt::DropActions BandPlanModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+QStringList BandPlanModel::mimeTypes() const
+{
+    return { QString::fromLatin1(MimeType) };
+}
+
+QMimeData* BandPlanModel::mimeData(const QModelIndexList& indexes) const
+{
+    // One course is moved at a time: the first one dragged.
+    for (const QModelIndex& index : indexes) {
+        const int course = courseAt(index.row(), index.column());
+        if (course < 0)
+            continue;
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(MimeType), QByteArray::number(course));
+        data->setText(m_problem->courseName(course));
+        return data;
+    }
+    return nullptr;
+}
+
+int BandPlanModel::bandOfDrop(const QMimeData* data, Qt::DropAction action, int row, const QModelIndex& parent,
+    int& course) const
+{
+    if (!m_movable || !data || action != Qt::MoveAction || !data->hasFormat(QString::fromLatin1(MimeType)))
+        return -1;
+    bool ok = false;
+    course = data->data(QString::fromLatin1(MimeType)).toInt(&ok);
+    if (!ok || !m_plan || course < 0 || course >= int(m_plan->bandOfCourse.size()))
+        return -1;
+    // Dropped on a cell: that cell's band; between rows: the row the view names.
+    const int band = parent.isValid() ? parent.row() : row;
+    return band >= 0 && band < int(m_courses.size()) ? band : -1;
+}
+
+bool BandPlanModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) const
+{
+    int course = -1;
+    return bandOfDrop(data, action, row, parent, course) >= 0;
+}
+
+bool BandPlanModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent)
+{
+    int course = -1;
+    const int band = bandOfDrop(data, action, row, parent, course);
+    if (band < 0)
+        return false;
+    if (band != m_plan->bandOfCourse[std::size_t(course)])
+        emit courseDropped(course, band);
+    // The model changes through the tab, not through the view's removal of the dragged cell.
+    return false;
+}
+
+// ---- the Nichtwahlen
+
+UnplacedModel::UnplacedModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void UnplacedModel::setPlan(const Problem* problem, const Plan* plan)
+{
+    beginResetModel();
+    m_problem = problem;
+    m_plan = plan;
+    m_rows.clear();
+    if (validPlan(problem, plan)) {
+        for (int p = 0; p < int(problem->pupils.size()); ++p) {
+            const auto& placed = plan->courseOfChoice[std::size_t(p)];
+            for (int j = 0; j < int(placed.size()); ++j)
+                if (placed[std::size_t(j)] < 0)
+                    m_rows.push_back({ p, j, planning::unplacedReason(*problem, *plan, p, j) });
+        }
+    }
+    endResetModel();
+}
+
+void UnplacedModel::reload()
+{
+    setPlan(m_problem, m_plan);
+}
+
+int UnplacedModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int UnplacedModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant UnplacedModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    const planning::Pupil& pupil = m_problem->pupils[std::size_t(row.pupil)];
+    const planning::Offer& offer = m_problem->offers[std::size_t(pupil.choices[std::size_t(row.choice)])];
+    switch (index.column()) {
+    case Pupil:
+        return pupil.name;
+    case Subject:
+        return offer.subject;
+    case Kursart:
+        return offer.kursart;
+    case Reason:
+        return row.reason;
+    }
+    return {};
+}
+
+QVariant UnplacedModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Pupil:
+        return QStringLiteral("Schüler");
+    case Subject:
+        return QStringLiteral("Fach");
+    case Kursart:
+        return QStringLiteral("Kursart");
+    case Reason:
+        return QStringLiteral("Grund");
+    }
+    return {};
+}
+
+} // namespace fw::evaluation

@@ -1,0 +1,135 @@
+#pragma once
+// The tables of the "Kursplanung" tab as models over the tab's problem and plan. The models hold no copy:
+// the tab owns the Problem and the plan and tells a model to reset when either changes.
+#include "planning/model.h"
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <vector>
+
+namespace fw::evaluation {
+
+// The course plan: per subject and Kursart the pupils who chose it, the courses it opens and the least and
+// largest size of a course. Courses and sizes are editable; a change is passed to `changed` with the offer's
+// row and whether the number of courses changed (which makes a plan of the old courses void).
+class CoursePlanModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Subject, Kursart, Pupils, Courses, Least, Most, ColumnCount };
+
+    explicit CoursePlanModel(QObject* parent = nullptr);
+    // The problem shown; it must outlive the model or be replaced before it goes.
+    void setProblem(planning::Problem* problem);
+    void setEditable(bool editable);
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    void offerChanged(int offer, bool coursesChanged);
+
+private:
+    planning::Problem* m_problem = nullptr;
+    std::vector<int> m_demand;
+    bool m_editable = true;
+};
+
+// The rules, one a row: the kind as the rules file names it and its two texts.
+class RulesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Kind, A, B, ColumnCount };
+
+    explicit RulesModel(QObject* parent = nullptr);
+    void setProblem(planning::Problem* problem);
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    planning::Problem* m_problem = nullptr;
+};
+
+// The band plan: one row per band, its courses side by side, each with its size and, where a rule names
+// one, its teacher. A course over its largest size (or under its least) is marked. A course is dragged to
+// another band's row; the drop is handed to `courseDropped`, which re-places the pupils.
+class BandPlanModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int CourseRole = Qt::UserRole + 1; // the course index of a cell, -1 for an empty one
+    static constexpr const char* MimeType = "application/x-faecherwahl-kurs";
+
+    explicit BandPlanModel(QObject* parent = nullptr);
+    // Shows the plan of the problem (both owned by the caller); an empty plan shows the empty bands.
+    void setPlan(const planning::Problem* problem, const planning::Plan* plan);
+    void setMovable(bool movable);
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+        const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+        const QModelIndex& parent) override;
+
+signals:
+    void courseDropped(int course, int band);
+
+private:
+    int courseAt(int band, int slot) const;
+    int bandOfDrop(const QMimeData* data, Qt::DropAction action, int row, const QModelIndex& parent, int& course) const;
+
+    const planning::Problem* m_problem = nullptr;
+    const planning::Plan* m_plan = nullptr;
+    std::vector<std::vector<int>> m_courses; // per band its courses, in course order
+    std::vector<int> m_sizes;
+    std::vector<QString> m_teachers; // per course
+    bool m_movable = true;
+};
+
+// The choices the plan leaves out ("Nichtwahlen"): the pupil, the subject, the Kursart and why.
+class UnplacedModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Pupil, Subject, Kursart, Reason, ColumnCount };
+
+    explicit UnplacedModel(QObject* parent = nullptr);
+    void setPlan(const planning::Problem* problem, const planning::Plan* plan);
+    void reload();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    struct Row {
+        int pupil;
+        int choice;
+        QString reason;
+    };
+    const planning::Problem* m_problem = nullptr;
+    const planning::Plan* m_plan = nullptr;
+    std::vector<Row> m_rows;
+};
+
+// Per course the pupils placed in it, by name, in the input's order.
+QStringList pupilsOfCourse(const planning::Problem& problem, const planning::Plan& plan, int course);
+// The teacher a "Lehrkraft" rule gives each course, "" for none.
+std::vector<QString> teachersOfCourses(const planning::Problem& problem);
+
+} // namespace fw::evaluation
