@@ -12,8 +12,13 @@ bool xlsxAvailable()
 
 QString writeXlsx(const std::vector<Table>& tables, const QString& path)
 {
-    // libxlsxwriter takes a path in the C library's encoding; QFile::encodeName gives that form.
+    // libxlsxwriter takes a path in the C library's encoding; QFile::encodeName gives that form. On Windows
+    // it takes UTF-8 and opens the file through the wide-character calls.
+#ifdef _WIN32
+    const QByteArray fileName = path.toUtf8();
+#else
     const QByteArray fileName = QFile::encodeName(path);
+#endif
     lxw_workbook* workbook = workbook_new(fileName.constData());
     if (!workbook)
         return QStringLiteral("%1 kann nicht angelegt werden.").arg(path);
