@@ -72,7 +72,7 @@ add_custom_target(windows_package
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${fw_stage}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/stage
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${fw_package_name}.zip --format=zip ${fw_package_name}
-  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DSTAGE=${fw_stage}
+  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${FW_PUBLISHER}" -DSTAGE=${fw_stage}
     -DICON=${fw_icon} -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
     ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${fw_stage}
