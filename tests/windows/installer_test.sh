@@ -124,9 +124,11 @@ wineserver -k 2>/dev/null
 wineserver -w
 
 # Wine's desktop with its Start menu open on the programs, the wizard's window beside it with its icon.
+# (Wine shows its taskbar and Start menu on a desktop named "shell".)
 wine explorer /desktop=shell,1024x768 "$folder/faecherwahl.exe" >>"$out/wine.log" 2>&1 &
 app_pid=$!
-sleep 8
+wait_window "shell - Wine desktop" >/dev/null || fail "Wine's desktop did not show"
+sleep 5
 xdotool mousemove 20 757 click 1 && sleep 1.5 && xdotool mousemove 40 696 && sleep 1.5
 import -window root "$out/shots/$kind-start-menu.png"
 kill "$app_pid" 2>/dev/null
