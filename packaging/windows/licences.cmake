@@ -15,8 +15,8 @@ execute_process(COMMAND dpkg-query -W -f=\${Version} qt6-base-dev
   OUTPUT_VARIABLE fw_qt_debian OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "[+~-].*" "" fw_qt_upstream "${fw_qt_debian}")
 set(fw_licence_dir ${CMAKE_BINARY_DIR}/Lizenzen)
-file(REMOVE_RECURSE ${fw_licence_dir})
 set(fw_licence_list)
+set(fw_licence_files ${fw_licence_dir}/LIESMICH.txt)
 foreach(entry ${fw_licences})
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 name)
@@ -45,7 +45,10 @@ foreach(entry ${fw_licences})
   # Notepad of older Windows shows only CR LF line ends.
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
-  file(WRITE ${fw_licence_dir}/${name}.txt "${text}")
+  # Replaced only when it changed, so that the packages are not made again for nothing.
+  file(WRITE ${CMAKE_BINARY_DIR}/licences/${name}.txt.new "${text}")
+  configure_file(${CMAKE_BINARY_DIR}/licences/${name}.txt.new ${fw_licence_dir}/${name}.txt COPYONLY)
+  list(APPEND fw_licence_files ${fw_licence_dir}/${name}.txt)
   string(APPEND fw_licence_list "- ${name}.txt: aus dem Debian-Paket ${package} ${version}\n")
 endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/licences/LIESMICH.txt.in ${fw_licence_dir}/LIESMICH.txt @ONLY

@@ -23,7 +23,10 @@ foreach(size 16 20 24 32 40 48 64 128 256)
     list(APPEND fw_icon_pngs ${png})
   endif()
 endforeach()
-execute_process(COMMAND ${fw_icotool} -c -o ${fw_icon} ${fw_icon_pngs} COMMAND_ERROR_IS_FATAL ANY)
+# Made anew at every configuration, replaced only when it changed, so that the programs are not linked again.
+execute_process(COMMAND ${fw_icotool} -c -o ${CMAKE_BINARY_DIR}/icon/faecherwahl.ico ${fw_icon_pngs}
+  COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${CMAKE_BINARY_DIR}/icon/faecherwahl.ico ${fw_icon} COPYONLY)
 
 # Icon, application manifest and version information of each shipped program.
 set(fw_version_commas "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")

@@ -55,7 +55,7 @@ install(FILES ${fw_qt_german} DESTINATION translations)
 install(DIRECTORY ${fw_licence_dir} DESTINATION .)
 # Qt looks for its plugins beside the program and for its translations in the folder translations there;
 # the folder must not point back to the build machine.
-file(WRITE ${CMAKE_BINARY_DIR}/qt-install.conf "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qt-install.conf CONTENT "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
 install(FILES ${CMAKE_BINARY_DIR}/qt-install.conf DESTINATION . RENAME qt.conf)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/LIESMICH.txt.in ${CMAKE_BINARY_DIR}/LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/LIESMICH.txt DESTINATION .)
@@ -67,16 +67,22 @@ set(fw_stage ${CMAKE_BINARY_DIR}/stage/${fw_package_name})
 find_program(fw_makensis makensis REQUIRED)
 find_program(fw_wixl wixl REQUIRED)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/faecherwahl.wxs.in ${CMAKE_BINARY_DIR}/faecherwahl.wxs @ONLY)
-add_custom_target(windows_package
+set(fw_packages ${CMAKE_BINARY_DIR}/${fw_package_name}.zip ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
+  ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-x64.msi)
+# Made again only when a program or a file of the packages changed (the runtime libraries come from the cache).
+add_custom_command(OUTPUT ${fw_packages}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/stage
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${fw_stage}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/stage
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${fw_package_name}.zip --format=zip ${fw_package_name}
-  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${FW_PUBLISHER}" -DSTAGE=${fw_stage}
-    -DICON=${fw_icon} -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
+  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${FW_PUBLISHER}"
+    -DSTAGE=${fw_stage} -DICON=${fw_icon} -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
     ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${fw_stage}
     ${fw_icon} ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-x64.msi
   DEPENDS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen
+    ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh
+    ${CMAKE_BINARY_DIR}/LIESMICH.txt ${CMAKE_BINARY_DIR}/qt-install.conf ${fw_icon} ${fw_licence_files}
   COMMENT "Zip, setup and MSI package of the Windows program"
   VERBATIM)
+add_custom_target(windows_package DEPENDS ${fw_packages})
