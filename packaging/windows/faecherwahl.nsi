@@ -39,6 +39,16 @@ Function un.onInit
 FunctionEnd
 
 Section "Fächerwahl"
+  ; An earlier installation is removed first by its own uninstaller (in place, waited for), so that nothing
+  ; the new version no longer ships stays behind.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\Deinstallieren.exe"
+    ExecWait '"$0\Deinstallieren.exe" /S _?=$0'
+    ; Run in place, the uninstaller cannot remove itself.
+    Delete "$0\Deinstallieren.exe"
+    RMDir "$0"
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\Deinstallieren.exe"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows program as a school's IT installs it, in a fresh Wine prefix: the MSI package with
-# "msiexec /i … /qn" (after a package of a lower version, which it must replace) or the NSIS setup with /S.
+# "msiexec /i … /qn" or the NSIS setup with /S, each over a package of a lower version that it must replace.
 # Then the files are those of the staged folder, the two Start-menu entries point at the programs, Windows
 # lists the program with its version and publisher; the installed faecherwahl.exe shows its first page
 # (screenshots of it and of Wine's Start menu), the installed faecherwahl-auswertung.exe reads a collection
@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED ($kind): $*"; exit 1; }
-for tool in wine wineboot wineserver Xvfb xauth xdotool xdpyinfo import python3; do
+for tool in wine wineboot wineserver makensis wixl Xvfb xauth xdotool xdpyinfo import python3; do
     command -v $tool >/dev/null || skip "no $tool"
 done
 stage="$build/stage/faecherwahl-$version-windows-x64"
@@ -78,17 +78,31 @@ install_package() { # PACKAGE
     esac
 }
 
-if [ "$kind" = msi ]; then
-    # A package of a lower version first, built from the same folder: the current one must replace it.
-    "$source_dir/packaging/windows/make-msi.sh" 0.9.0 "$build/faecherwahl.wxs" "$stage" "$build/faecherwahl.ico" \
-        "$out/faecherwahl-0.9.0-x64.msi" >"$out/old-msi.log" 2>&1 || fail "cannot build the older package: $(cat "$out/old-msi.log")"
-    install_package "$out/faecherwahl-0.9.0-x64.msi" || fail "msiexec /i of the older package failed"
-    [ "$(uninstall_entries)" = "Fächerwahl|0.9.0|Fächerwahl-Autoren" ] ||
-        fail "the older package is not listed as installed: $(uninstall_entries)"
-fi
+# A package of a lower version first, from the same folder with one library more (one a later version no
+# longer ships): the current package must replace it, that library included.
+cp -a "$stage" "$out/old-stage"
+echo "veraltet" >"$out/old-stage/veraltet.dll"
+case $kind in
+    msi)
+        old_package="$out/faecherwahl-0.9.0-x64.msi"
+        "$source_dir/packaging/windows/make-msi.sh" 0.9.0 "$build/faecherwahl.wxs" "$out/old-stage" \
+            "$build/faecherwahl.ico" "$old_package" >"$out/old-package.log" 2>&1
+        ;;
+    nsis)
+        old_package="$out/faecherwahl-0.9.0-setup.exe"
+        makensis -V2 -INPUTCHARSET UTF8 -DVERSION=0.9.0 -DPUBLISHER=Fächerwahl-Autoren -DSTAGE="$out/old-stage" \
+            -DICON="$build/faecherwahl.ico" -DOUTFILE="$old_package" "$source_dir/packaging/windows/faecherwahl.nsi" \
+            >"$out/old-package.log" 2>&1
+        ;;
+esac || fail "cannot build the older package: $(cat "$out/old-package.log")"
+install_package "$old_package" || fail "the silent installation of the older package failed"
+[ "$(uninstall_entries)" = "Fächerwahl|0.9.0|Fächerwahl-Autoren" ] ||
+    fail "the older package is not listed as installed: $(uninstall_entries)"
+[ -f "$folder/veraltet.dll" ] || fail "the older package did not install its files"
+
 install_package "$package" || fail "the silent installation of $(basename "$package") failed: $(tail -5 "$out/wine.log")"
 
-# The files: exactly the staged folder (and the NSIS uninstaller).
+# The files: exactly the staged folder (and the NSIS uninstaller), nothing of the older version.
 (cd "$stage" && find . -type f | LC_ALL=C sort) >"$out/expected-files.txt"
 [ "$kind" = nsis ] && { echo ./Deinstallieren.exe >>"$out/expected-files.txt"; LC_ALL=C sort -o "$out/expected-files.txt" "$out/expected-files.txt"; }
 [ -d "$folder" ] || fail "nothing installed in C:\\Program Files\\Fächerwahl"
