@@ -42,26 +42,29 @@ clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WINDOWS_BUILD)
 
 # The Windows program, cross-built with MinGW-w64 against Qt for Windows made from Debian's own source
-# (scripts/qt-windows: once, into a cache outside the checkout; most of an hour the first time).
+# (scripts/qt-windows: once, into a cache outside the checkout; most of an hour the first time) and with
+# libxlsxwriter and zlib from Debian's sources (scripts/windows-libs: a few minutes, into the same cache).
 WINDOWS_BUILD ?= build-windows
 
 windows-build:
 	@scripts/install-deps --windows
-	@qt=$$(scripts/qt-windows | tail -n 1) && \
-	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	@qt=$$(scripts/qt-windows | tail -n 1) && libs=$$(scripts/windows-libs | tail -n 1) && \
+	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_WINDOWS_LIBS=$$libs \
 	    -DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
 	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/scripts/mingw-w64.cmake \
 	    -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine-run -DFW_LINUX_BUILD=$(CURDIR)/$(BUILD) \
 	    $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j$(JOBS)
 
-# faecherwahl.exe and the tools, the zip that runs from any folder, and the installer, in $(WINDOWS_BUILD).
+# faecherwahl.exe and the tools, the zip that runs from any folder, the installer and the MSI package for
+# silent deployment, in $(WINDOWS_BUILD).
 windows: windows-build
 	@cmake --build $(WINDOWS_BUILD) --target windows_package
-	@ls -1 $(WINDOWS_BUILD)/*.zip $(WINDOWS_BUILD)/*-setup.exe
+	@ls -1 $(WINDOWS_BUILD)/*.zip $(WINDOWS_BUILD)/*-setup.exe $(WINDOWS_BUILD)/*.msi
 
-# The tests of the Windows build under Wine; the ones that concern Linux alone are listed with the reason.
-test-windows: windows-build
+# The tests of the Windows build under Wine, the installers' among them; the ones that concern Linux alone are
+# listed with the reason.
+test-windows: windows
 	@echo "Left out on Windows (Linux alone):"; sed 's/^/  /' $(WINDOWS_BUILD)/linux-only-tests.txt
 	@ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j$(JOBS) -LE linux
 

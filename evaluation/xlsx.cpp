@@ -72,8 +72,15 @@ XlsxResult writeXlsx(const std::vector<Table>& tables, const QString& path, int 
         return result;
     }
     const QString made = work.filePath(QStringLiteral("mappe.xlsx"));
-    const QByteArray fileName = QFile::encodeName(made);
-    const QByteArray tmpdir = QFile::encodeName(work.path());
+    // libxlsxwriter takes paths in the C library's encoding, which QFile::encodeName gives; on Windows it
+    // takes UTF-8 and opens its files through the wide-character calls.
+#ifdef _WIN32
+    const auto libraryPath = [](const QString& p) { return p.toUtf8(); };
+#else
+    const auto libraryPath = [](const QString& p) { return QFile::encodeName(p); };
+#endif
+    const QByteArray fileName = libraryPath(made);
+    const QByteArray tmpdir = libraryPath(work.path());
     QuietStandardError quiet;
     lxw_workbook_options options {};
     options.tmpdir = const_cast<char*>(tmpdir.constData());

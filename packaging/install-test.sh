@@ -28,6 +28,18 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 fonts-li
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 
+# Debian's own checks: no error or warning but the missing copyright file, which waits for the choice of a
+# licence for the project's own code.
+if command -v lintian >/dev/null; then
+  findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' | grep -v ': no-copyright-file$' || true)
+  [ -z "$findings" ] || fail "lintian reports: $findings"
+  for page in faecherwahl faecherwahl-auswertung; do
+    dpkg-deb -c "$deb" | grep -q "usr/share/man/man1/$page.1.gz" || fail "the package has no manual page for $page"
+  done
+else
+  echo "install-test: no lintian (scripts/install-deps installs it)"
+fi
+
 was_installed=false
 installed && was_installed=true
 work=$(mktemp -d)

@@ -1,7 +1,9 @@
-; The installer of the Windows program: per machine into the 64-bit program folder, a Start-menu entry
-; "Fächerwahl", and an uninstaller that Windows lists under its installed programs.
-; makensis -INPUTCHARSET UTF8 -DVERSION=... -DSTAGE=<installed folder> -DOUTFILE=<setup.exe> faecherwahl.nsi
-Unicode true
+; The installer of the Windows program: a 64-bit program itself, per machine into the 64-bit program folder,
+; the Start-menu entries "Fächerwahl" and "Fächerwahl-Auswertung", and an uninstaller that Windows lists
+; under its installed programs. Silent with /S (and the uninstaller too).
+; makensis -INPUTCHARSET UTF8 -DVERSION=... -DPUBLISHER=... -DSTAGE=<installed folder> -DICON=<.ico>
+;   -DOUTFILE=<setup.exe> faecherwahl.nsi
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 
@@ -12,6 +14,8 @@ InstallDirRegKey HKLM "Software\Faecherwahl" "InstallDir"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
 
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Faecherwahl"
 
 !insertmacro MUI_PAGE_DIRECTORY
@@ -35,6 +39,16 @@ Function un.onInit
 FunctionEnd
 
 Section "Fächerwahl"
+  ; An earlier installation is removed first by its own uninstaller (in place, waited for), so that nothing
+  ; the new version no longer ships stays behind.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\Deinstallieren.exe"
+    ExecWait '"$0\Deinstallieren.exe" /S _?=$0'
+    ; Run in place, the uninstaller cannot remove itself.
+    Delete "$0\Deinstallieren.exe"
+    RMDir "$0"
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\Deinstallieren.exe"
@@ -43,9 +57,11 @@ Section "Fächerwahl"
   WriteRegStr HKLM "Software\Faecherwahl" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Fächerwahl"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\faecherwahl.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Deinstallieren.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Deinstallieren.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -60,6 +76,8 @@ Section "Uninstall"
   Delete "$INSTDIR\LIESMICH.txt"
   RMDir /r "$INSTDIR\platforms"
   RMDir /r "$INSTDIR\styles"
+  RMDir /r "$INSTDIR\translations"
+  RMDir /r "$INSTDIR\Lizenzen"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "Software\Faecherwahl"

@@ -1,5 +1,6 @@
-# The Windows program as a school installs it: the programs beside Qt's libraries and plugins and the MinGW
-# runtime, a German note for the administrator, a zip that runs from any folder and an NSIS installer.
+# The Windows program as a school installs it: the programs with their icon, manifest and version information
+# beside Qt's libraries, plugins and German texts and the MinGW runtime, the licences of all of them, a German
+# note for the administrator; a zip that runs from any folder, an NSIS installer and an MSI package.
 
 set(fw_qt_prefix "${QT6_INSTALL_PREFIX}")
 if(NOT fw_qt_prefix)
@@ -33,6 +34,16 @@ file(GLOB fw_test_fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.tt
   /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf)
 file(COPY ${fw_test_fonts} DESTINATION ${CMAKE_BINARY_DIR}/lib/fonts)
 
+include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
+
+# Qt's own texts (the buttons of message boxes, the file dialogs) in German: Debian's translation of Qt,
+# the same file on every system. qt.conf points Qt's translations folder beside the programs.
+find_file(fw_qt_german qtbase_de.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  REQUIRED)
+file(COPY ${fw_qt_german} DESTINATION ${CMAKE_BINARY_DIR}/translations)
+
+include(${CMAKE_CURRENT_LIST_DIR}/licences.cmake)
+
 # What the zip and the installer hold: no test library.
 install(TARGETS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)
 install(FILES ${fw_runtime_dlls} DESTINATION .)
@@ -40,23 +51,38 @@ install(FILES ${fw_runtime_dlls} DESTINATION .)
 install(FILES ${fw_qt_prefix}/plugins/platforms/qwindows.dll ${fw_qt_prefix}/plugins/platforms/qoffscreen.dll
   DESTINATION platforms)
 install(FILES ${fw_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
-# Qt looks for its plugins beside the program; the folder must not point back to the build machine.
-file(WRITE ${CMAKE_BINARY_DIR}/qt-install.conf "[Paths]\nPrefix = .\nPlugins = .\n")
+install(FILES ${fw_qt_german} DESTINATION translations)
+install(DIRECTORY ${fw_licence_dir} DESTINATION .)
+# Qt looks for its plugins beside the program and for its translations in the folder translations there;
+# the folder must not point back to the build machine.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/qt-install.conf CONTENT "[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n")
 install(FILES ${CMAKE_BINARY_DIR}/qt-install.conf DESTINATION . RENAME qt.conf)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/LIESMICH.txt.in ${CMAKE_BINARY_DIR}/LIESMICH.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/LIESMICH.txt DESTINATION .)
 
-# make windows: stage the installation, zip it, and build the installer from the same folder.
+# make windows: stage the installation, zip it, and build the NSIS installer and the MSI package from the
+# same folder.
 set(fw_package_name faecherwahl-${PROJECT_VERSION}-windows-x64)
 set(fw_stage ${CMAKE_BINARY_DIR}/stage/${fw_package_name})
 find_program(fw_makensis makensis REQUIRED)
-add_custom_target(windows_package
+find_program(fw_wixl wixl REQUIRED)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/faecherwahl.wxs.in ${CMAKE_BINARY_DIR}/faecherwahl.wxs @ONLY)
+set(fw_packages ${CMAKE_BINARY_DIR}/${fw_package_name}.zip ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
+  ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-x64.msi)
+# Made again only when a program or a file of the packages changed (the runtime libraries come from the cache).
+add_custom_command(OUTPUT ${fw_packages}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/stage
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${fw_stage}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/stage
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${fw_package_name}.zip --format=zip ${fw_package_name}
-  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} -DSTAGE=${fw_stage}
-    -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
+  COMMAND ${fw_makensis} -V2 -INPUTCHARSET UTF8 -DVERSION=${PROJECT_VERSION} "-DPUBLISHER=${FW_PUBLISHER}"
+    -DSTAGE=${fw_stage} -DICON=${fw_icon} -DOUTFILE=${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-setup.exe
+    ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${fw_stage}
+    ${fw_icon} ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-x64.msi
   DEPENDS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen
-  COMMENT "Zip and installer of the Windows program"
+    ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh
+    ${CMAKE_BINARY_DIR}/LIESMICH.txt ${CMAKE_BINARY_DIR}/qt-install.conf ${fw_icon} ${fw_licence_files}
+  COMMENT "Zip, setup and MSI package of the Windows program"
   VERBATIM)
+add_custom_target(windows_package DEPENDS ${fw_packages})

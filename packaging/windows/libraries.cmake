@@ -1,0 +1,16 @@
+# The libraries the Windows programs link besides Qt, cross-built from Debian's sources by
+# scripts/windows-libs into the prefix FW_WINDOWS_LIBS (make windows-build passes it). Static libraries:
+# nothing more has to lie beside the programs.
+set(FW_WINDOWS_LIBS "" CACHE PATH "Prefix of the libraries scripts/windows-libs built for Windows")
+if(FW_WINDOWS_LIBS)
+  find_library(fw_xlsxwriter_library libxlsxwriter.a PATHS ${FW_WINDOWS_LIBS}/lib NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(fw_zlib_library libz.a PATHS ${FW_WINDOWS_LIBS}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+    REQUIRED)
+  add_library(fw_windows_xlsxwriter INTERFACE IMPORTED)
+  target_include_directories(fw_windows_xlsxwriter INTERFACE ${FW_WINDOWS_LIBS}/include)
+  target_link_libraries(fw_windows_xlsxwriter INTERFACE ${fw_xlsxwriter_library} ${fw_zlib_library})
+  # What evaluation/ links for XLSX, as pkg-config's target on Linux.
+  set(XLSXWRITER_FOUND TRUE)
+  set(fw_xlsxwriter fw_windows_xlsxwriter)
+endif()
