@@ -90,13 +90,15 @@ int runPlanningCommand(const QStringList& args)
     QString error;
     QByteArray bytes;
     const QString source = positional.isEmpty() ? parser.value(choices) : positional.front();
-    if (!readInputFile(source, bytes, error))
-        return fail(error);
     if (positional.isEmpty()) {
-        if (!readChoices(bytes, source, problem, error))
+        if (!readInputFile(source, bytes, error) || !readChoices(bytes, source, problem, error))
             return fail(error);
     } else {
-        const evaluation::Collection collection = evaluation::evaluate(bytes);
+        // The collection file is read as the evaluation reads it: under the writers' lock, line by line.
+        evaluation::FileEvaluation read = evaluation::evaluateFile(source);
+        if (!read.collection)
+            return fail(read.error);
+        const evaluation::Collection& collection = *read.collection;
         problem = problemFromCollection(collection);
         if (problem.pupils.empty())
             return fail(QStringLiteral("%1: Die Sammeldatei enthält keinen gezählten Schüler (%2 Zeilen, %3 mit Problemen).")
@@ -118,6 +120,18 @@ int runPlanningCommand(const QStringList& args)
     if (const QString invalid = validate(problem); !invalid.isEmpty())
         return fail(invalid);
 
+    // No export may replace a file that was read.
+    QStringList targets { parser.value(xlsx), parser.value(pdf) };
+    for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
+        targets.append(QDir(parser.value(csv)).filePath(QLatin1String(name) + QStringLiteral(".csv")));
+    for (const QString& target : targets) {
+        if (target.isEmpty())
+            continue;
+        for (const QString& input : { source, parser.value(courses), parser.value(rules) })
+            if (const QString refusal = evaluation::sameFileRefusal(target, input); !input.isEmpty() && !refusal.isEmpty())
+                return fail(refusal);
+    }
+
     Planner planner(problem, settings);
     const Snapshot result = planner.run();
 
@@ -133,7 +147,7 @@ int runPlanningCommand(const QStringList& args)
         written.append(QDir::toNativeSeparators(path));
     }
     if (parser.isSet(xlsx)) {
-        if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)); !e.isEmpty())
+        if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)).error; !e.isEmpty())
             return fail(e);
         written.append(QDir::toNativeSeparators(parser.value(xlsx)));
     }

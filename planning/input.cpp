@@ -2,6 +2,7 @@
 
 #include "output/record.h"
 #include "planning/csv.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -103,22 +104,26 @@ namespace {
 
 bool readInputFile(const QString& path, QByteArray& bytes, QString& error)
 {
-    // A folder, a device or a pipe in place of the file is refused before it is opened.
-    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
-        error = QStringLiteral("%1 ist keine gewöhnliche Datei.").arg(path);
+    // Read as the collection file is: a regular file only, checked on the descriptor it was opened with (a
+    // FIFO would block for ever, a device never end), with the German reasons of a failed read.
+    platform::LockedReader reader(path);
+    if (const QString failed = reader.open(); !failed.isEmpty()) {
+        error = failed;
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString());
-        return false;
+    bytes.clear();
+    bytes.reserve(qsizetype(reader.size()));
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 n = reader.read(chunk, sizeof chunk);
+        if (n < 0) {
+            error = reader.error();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        bytes.append(chunk, qsizetype(n));
     }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1 kann nicht gelesen werden: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
 }
 
 bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& problem, QString& error)

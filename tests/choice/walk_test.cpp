@@ -1,6 +1,7 @@
 // Every choice a pupil can make: every advanced-subject triple gets a combination number, and every road
 // through the whole page keeps the invariants of the basic subjects and the weekly hours.
 #include "ChoiceSession.h"
+#include "choice/ChoiceWalk.h"
 
 #include <set>
 #include <vector>
