@@ -6,15 +6,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-#include <xcb/xcb.h>
-#define FW_HAS_XCB 1
-#endif
-
 namespace fw {
 
 Page::Page(QWidget* parent)
     : QWidget(parent)
+    , m_gone(this, [] { platform::endProgram(); })
 {
 }
 
@@ -123,48 +119,9 @@ void Page::closeEvent(QCloseEvent* event)
 
 bool Page::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
-#ifdef FW_HAS_XCB
-    // The window system can take a window away without asking the program: another client may destroy
-    // or unmap it. Qt then keeps the page "visible" with nothing on the screen, and the pupil is left
-    // with a running program and no way to reach it.
-    if (eventType == "xcb_generic_event_t") {
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const auto window = xcb_window_t(winId());
-        switch (event->response_type & 0x7f) {
-        case XCB_MAP_NOTIFY:
-            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window)
-                m_mapped = true;
-            break;
-        case XCB_UNMAP_NOTIFY:
-            if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window != window)
-                break;
-            m_mapped = false;
-            if (isVisible()) {
-                // A window manager minimising the page unmaps it too, and says so a moment later; only a
-                // page that is neither shown again nor minimised by then has been taken away.
-                QTimer::singleShot(500, this, [this] { endIfTakenAway(); });
-            }
-            break;
-        case XCB_DESTROY_NOTIFY:
-            // Ended after Qt has finished with this event: ending closes the windows at once, and Qt would
-            // go on handling the event with the window's platform object gone.
-            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window && isVisible())
-                QTimer::singleShot(0, this, [] { platform::endProgram(); });
-            break;
-        default:
-            break;
-        }
-    }
-#endif
+    // A page that another client destroys or unmaps ends the program, as closing it does.
+    m_gone.nativeEvent(eventType, message);
     return QWidget::nativeEvent(eventType, message, result);
-}
-
-void Page::endIfTakenAway()
-{
-    // Hidden by the program itself (a hand-over), shown again or minimised: nothing was taken away.
-    if (!isVisible() || m_mapped || (windowState() & Qt::WindowMinimized))
-        return;
-    platform::endProgram();
 }
 
 } // namespace fw

@@ -3,6 +3,8 @@
 // Its activation handler runs once per showing, when the page has been shown and becomes the active
 // window; a message box that the page opens and closes again gives it the focus back without a second
 // activation (Qt sends WindowActivate again then, so the handler is not bound to that event alone).
+#include "platform/WindowGone.h"
+
 #include <QWidget>
 
 namespace fw {
@@ -39,11 +41,10 @@ protected:
 
 private:
     void runPendingActivation();
-    void endIfTakenAway();
 
     bool m_activationPending = false;
     bool m_scaled = false;
-    bool m_mapped = false; // as the window system last reported it
+    platform::WindowGoneWatch m_gone;
 };
 
 } // namespace fw

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/Handler.h"
+#include "platform/WindowGone.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,6 +72,27 @@ void endProgram()
 }
 
 namespace {
+    // A box whose window another client takes away counts as acknowledged: the pupil's road goes on
+    // (after a save, to the printing of the sheets) instead of waiting on a box no one can see.
+    class MessageBox : public QMessageBox {
+    public:
+        MessageBox(Icon icon, const QString& text, QWidget* parent)
+            : QMessageBox(icon, QStringLiteral("Fächerwahl"), text, QMessageBox::Ok, parent)
+            , m_gone(this, [this] { done(QMessageBox::Ok); })
+        {
+        }
+
+    protected:
+        bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override
+        {
+            m_gone.nativeEvent(eventType, message);
+            return QMessageBox::nativeEvent(eventType, message, result);
+        }
+
+    private:
+        WindowGoneWatch m_gone;
+    };
+
     // A modal box, or the hook that tests and the script runner put in its place.
     void showBox(const MessageHook& hook, QMessageBox::Icon icon, const QString& text)
     {
@@ -78,7 +100,7 @@ namespace {
             hook(text);
             return;
         }
-        QMessageBox box(icon, QStringLiteral("Fächerwahl"), text, QMessageBox::Ok, dialogParent());
+        MessageBox box(icon, text, dialogParent());
         box.exec();
     }
 } // namespace

@@ -112,11 +112,23 @@ std::unique_ptr<QPagedPaintDevice> SystemPrintBackend::makePrinter(const QString
     return printer;
 }
 
+QString refusedJobMessage(const QString& title, const PrintRefusal& refusal)
+{
+    if (!refusal.reason.isEmpty())
+        return QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt: %2").arg(title, refusal.reason);
+    // The server's words end the parenthesis without a full stop of their own.
+    QString words = refusal.serverWords;
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    return QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt (Grund des Druckservers: %2).")
+        .arg(title, words);
+}
+
 void SystemPrintBackend::checkHandedOn(const QString& title)
 {
-    const QString refusal = lastPrintRefusal();
-    if (!refusal.isEmpty())
-        throw PrintError(QStringLiteral("Der Drucker hat den Druckauftrag „%1“ abgelehnt: %2").arg(title, refusal));
+    const PrintRefusal refusal = lastPrintRefusal();
+    if (refusal.refused())
+        throw PrintError(refusedJobMessage(title, refusal));
 }
 
 QPageLayout PdfPrintBackend::defaultLayout()

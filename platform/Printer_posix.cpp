@@ -38,42 +38,43 @@ namespace {
 
     constexpr int ServiceUnavailable = 0x0502;
 
-    // Why the print server refused, in German where the status says it plainly; otherwise the server's
-    // own words, which are all there is to go on.
-    QString refusalReason(const CupsStatus& cups)
-    {
-        struct Reason {
-            int status;
-            const char* text;
-        };
-        static constexpr Reason Reasons[] = {
-            { 0x0401, "Das Drucken ist hier nicht erlaubt." }, // forbidden
-            { 0x0402, "Das Drucken ist hier nicht erlaubt." }, // not authenticated
-            { 0x0403, "Das Drucken ist hier nicht erlaubt." }, // not authorized
-            { 0x0406, "Den Drucker gibt es nicht mehr." }, // not found
-            { 0x040a, "Der Drucker kann das Dokument nicht verarbeiten." }, // document format not supported
-            { 0x0500, "Im Druckserver ist ein Fehler aufgetreten." }, // internal error
-            { 0x0504, "Der Drucker meldet einen Gerätefehler." }, // device error
-            { ServiceUnavailable, "Der Druckserver ist nicht erreichbar." },
-            { 0x0506, "Der Drucker nimmt zurzeit keine Aufträge an." }, // not accepting jobs
-            { 0x0507, "Der Drucker ist belegt." }, // busy
-            { 0x050a, "Der Drucker ist abgeschaltet." }, // deactivated
-        };
-        for (const Reason& reason : Reasons) {
-            if (reason.status == cups.status)
-                return QString::fromUtf8(reason.text);
-        }
-        if (!cups.text.isEmpty())
-            return cups.text;
-        return QStringLiteral("Status 0x%1").arg(cups.status, 4, 16, QLatin1Char('0'));
-    }
-
 } // namespace
 
-QString lastPrintRefusal()
+PrintRefusal cupsRefusal(int ippStatus, const QString& statusText)
+{
+    // The statuses that say plainly why, in German; for the rest the server's own words are all there is
+    // to go on.
+    struct Reason {
+        int status;
+        const char* text;
+    };
+    static constexpr Reason Reasons[] = {
+        { 0x0401, "Das Drucken ist hier nicht erlaubt." }, // forbidden
+        { 0x0402, "Das Drucken ist hier nicht erlaubt." }, // not authenticated
+        { 0x0403, "Das Drucken ist hier nicht erlaubt." }, // not authorized
+        { 0x0406, "Den Drucker gibt es nicht mehr." }, // not found
+        { 0x040a, "Der Drucker kann das Dokument nicht verarbeiten." }, // document format not supported
+        { 0x0500, "Im Druckserver ist ein Fehler aufgetreten." }, // internal error
+        { 0x0504, "Der Drucker meldet einen Gerätefehler." }, // device error
+        { ServiceUnavailable, "Der Druckserver ist nicht erreichbar." },
+        { 0x0506, "Der Drucker nimmt zurzeit keine Aufträge an." }, // not accepting jobs
+        { 0x0507, "Der Drucker ist belegt." }, // busy
+        { 0x050a, "Der Drucker ist abgeschaltet." }, // deactivated
+    };
+    for (const Reason& reason : Reasons) {
+        if (reason.status == ippStatus)
+            return { QString::fromUtf8(reason.text), {} };
+    }
+    const QString words = statusText.trimmed();
+    if (!words.isEmpty())
+        return { {}, words };
+    return { {}, QStringLiteral("Status 0x%1").arg(ippStatus, 4, 16, QLatin1Char('0')) };
+}
+
+PrintRefusal lastPrintRefusal()
 {
     const CupsStatus cups = lastCupsStatus();
-    return cups.failed() ? refusalReason(cups) : QString();
+    return cups.failed() ? cupsRefusal(cups.status, cups.text) : PrintRefusal {};
 }
 
 bool printServiceUnreachable()

@@ -4,7 +4,7 @@
 
 namespace fw::platform {
 
-QString lastPrintRefusal()
+PrintRefusal lastPrintRefusal()
 {
     return {};
 }

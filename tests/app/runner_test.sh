@@ -11,8 +11,9 @@ failed=0
 for script in "$dir"/*.run; do
   name=$(basename "$script" .run)
   out=$(mktemp)
-  expand_script "$script" | "$runner" - >"$out" 2>/dev/null
+  run_clean "$runner" "$out" /dev/null < <(expand_script "$script")
   status=$?
+  [ -z "$left_behind" ] || { echo "FAIL $name: the run left ${left_behind}in its temporary folder"; failed=1; }
   want=0
   [ -f "$dir/$name.status" ] && want=$(cat "$dir/$name.status")
   if [ "$status" != "$want" ]; then

@@ -9,7 +9,13 @@
 # With KEYBOARD_PAGE "all" the whole road is done by keyboard alone, from SCRIPT's .keys file: lines
 # "wait TITLE", "keys KEY...", "type TEXT"; "//" starts a comment.
 #
-# usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR    (exit 77: cannot run here)
+# BOX says what becomes of the message boxes of the save: "return" acknowledges each with Return, as a
+# pupil does; "unmap" (xdotool windowunmap) and "destroy" (DESTROY_WINDOW) take each away from outside,
+# as another client on a desktop without a window manager can. A box taken away counts as acknowledged:
+# the sheets must be printed all the same.
+#
+# usage: pupil_e2e.sh FAECHERWAHL RUNNER SCRIPT WxH KEYBOARD_PAGE OUTDIR [BOX [DESTROY_WINDOW]]
+#        (exit 77: cannot run here)
 set -u
 # xdotool can drop a typed key when the machine is busy (seen about once in fifteen runs under load); the
 # road is then driven once more. A fault of the program fails both times. The first attempt's folder, with
@@ -27,7 +33,7 @@ if [ -z "${FW_E2E_ATTEMPT:-}" ]; then
     [ $status -eq 0 ] && echo "passed on the second attempt; the first attempt's screenshots and logs are in $first"
     exit $status
 fi
-app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6
+app=$1 runner=$2 script=$3 size=$4 keyboard_page=$5 out=$6 box_mode=${7:-return} destroy=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -139,7 +145,11 @@ for _ in $(seq 50); do
     box=$(xdotool search --onlyvisible --name '^Fächerwahl$' 2>/dev/null | head -n1)
     if [ -n "$box" ]; then
         shot_of "message"
-        acknowledge_message_box "$box"
+        case $box_mode in
+        return) acknowledge_message_box "$box" ;;
+        unmap) xdotool windowunmap "$box" ;;
+        destroy) "$destroy" "$box" || fail "cannot destroy the message box" ;;
+        esac
         continue
     fi
     [ "$(count_private_pdfs)" -ge 3 ] && break

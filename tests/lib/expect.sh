@@ -4,6 +4,10 @@
 #                                    from the start page to the summary page, and with DIR each "@DIR@" by DIR
 #   check_expect EVENTS EXPECT    -> 0 when every check of EXPECT holds for the events; otherwise 1, with
 #                                    "FAIL NAME: EXPRESSION -> RESULT" for each one that does not
+#   run_clean RUNNER OUT ERR      -> runs RUNNER on stdin (events into OUT, stderr into ERR) with a temporary
+#                                    folder of its own, which it must leave behind empty however the run
+#                                    ends (script run out, program ended, halt); returns the runner's status
+#                                    and sets left_behind to what it left there (empty when nothing)
 #
 # An .expect file holds one jq expression a line, evaluated on the array of all events of a run; each must
 # give true. Blank lines and lines starting with "#" are left out.
@@ -22,6 +26,18 @@ expand_script() {
             printf '%s\n' "$line"
         fi
     done <"$script"
+}
+
+run_clean() {
+    local runner=$1 out=$2 err=$3 tmp status
+    tmp=$(mktemp -d)
+    # Qt's runtime folder, which it would make in the temporary folder and keep there for the account.
+    mkdir -p "$tmp.runtime" && chmod 700 "$tmp.runtime"
+    TMPDIR=$tmp XDG_RUNTIME_DIR=$tmp.runtime "$runner" - >"$out" 2>"$err"
+    status=$?
+    left_behind=$(ls -A "$tmp" | tr '\n' ' ')
+    rm -rf "$tmp" "$tmp.runtime"
+    return $status
 }
 
 check_expect() {

@@ -85,7 +85,8 @@ move_private_pdfs "$work/out"
 [ "$(ls "$work/out" | wc -l)" -eq 3 ] || fail "a refused print still produced files"
 
 # A queue that takes the first sheet and refuses the second: a quota of 1 KB, which the first job uses up.
-# The message names the refused sheet and every sheet after it; the server's own words give the reason.
+# The message names the refused sheet and every sheet after it; the server's own words (English here, as
+# the session's language is not German) give the reason in parentheses after a German lead.
 lpadmin -p Quota -v cups-pdf:/ -E -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd -o job-k-limit=1 -o job-quota-period=86400 &&
     lpadmin -d Quota || fail "cannot set up the queue with a quota"
 print_pupil "$work/quota.json" "printer system" || fail "the run against the quota failed"
@@ -94,7 +95,7 @@ echo "refused after the first sheet: $message"
 [ "$(jq -s -c '[.[] | select(.event == "print") | .title]' "$work/quota.json")" = '["Fächerwahl Blatt 1 von 3"]' ] ||
     fail "not exactly the first sheet printed: $(jq -s -c '[.[] | select(.event == "print") | .title]' "$work/quota.json")"
 case "$message" in
-"Der Drucker hat den Druckauftrag „Fächerwahl Blatt 2 von 3“ abgelehnt: "?*". Blatt 2 und 3 wurden nicht gedruckt.") ;;
+"Der Drucker hat den Druckauftrag „Fächerwahl Blatt 2 von 3“ abgelehnt (Grund des Druckservers: "?*"). Blatt 2 und 3 wurden nicht gedruckt.") ;;
 *) fail "unexpected message for a job refused after the first sheet: $message" ;;
 esac
 wait_for_jobs

@@ -3,6 +3,7 @@
 #include "output/PrintJob.h"
 #include "platform/Clock.h"
 #include "platform/Overrides.h"
+#include "platform/PrintSystem.h"
 #include "platform/Printer.h"
 #include "pupil_fixture.h"
 
@@ -140,6 +141,35 @@ TEST_F(PdfSheets, ArialResolvesToLiberationSansWithBoldItalicForTheClosingSenten
     EXPECT_FALSE(signatureFonts.contains(QStringLiteral("BoldItalic"))) << signatureFonts.toStdString();
 }
 
+// Values far longer than any field can show (pasted, or typed by a key held down): every word of the
+// sheet still ends inside the printable area, and the surname is shown cut.
+TEST(PdfSheetFit, HugeValuesStayInsideThePage)
+{
+    for (const qsizetype length : { qsizetype(100000), qsizetype(1000000) }) {
+        const QString folder = QStringLiteral(PRINT_TEST_OUTPUT_DIR "/huge-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(length);
+        QDir().mkpath(folder);
+        PersonalData personal = samplePersonalData();
+        for (const int row : { 1, 2, 4, 7, 10 })
+            personal.rows[row] = QString(length, QLatin1Char(row == 2 ? 'W' : 'i'));
+        platform::PdfPrintBackend pdf(folder);
+        printSheets(pdf, 1, samplePupil(), personal, fixedClock());
+        const QString file = pdf.fileFor(sheetJobTitle(1, 1));
+        const QMarginsF margins = platform::PdfPrintBackend::defaultLayout().margins(QPageLayout::Millimeter);
+        const double printableRight = 210.0 - margins.right();
+        const auto words = wordsOf(file);
+        ASSERT_FALSE(words.empty()) << length;
+        for (const Word& w : words)
+            EXPECT_LE(w.xMax, printableRight + 0.1) << length << ": " << w.text.left(40).toStdString() << "…";
+        const auto surname = std::find_if(words.begin(), words.end(),
+            [](const Word& w) { return w.text.startsWith(QStringLiteral("iii")); });
+        ASSERT_NE(surname, words.end()) << length;
+        EXPECT_TRUE(surname->text.endsWith(QChar(0x2026))) << length;
+        QDir(folder).removeRecursively();
+    }
+}
+
 TEST(PlatformSheetClock, PrintsTheRegionalDateAndTime)
 {
     platform::Overrides overrides;
@@ -159,6 +189,32 @@ TEST(PrintErrors, PdfJobThatCannotBeginRaisesGermanMessage)
     } catch (const platform::PrintError& error) {
         EXPECT_EQ(error.message(),
             QStringLiteral("Der Druckauftrag „Fächerwahl Blatt 1 von 1“ konnte nicht begonnen werden."));
+    }
+}
+
+// What the pupil reads when the print server refuses a sheet: German throughout, the server's own words
+// (here under LANG=C, in English) only in parentheses after a German lead.
+TEST(PrintErrors, RefusalsReadAsGermanSentences)
+{
+    const QString title = QStringLiteral("Fächerwahl Blatt 2 von 3");
+    const QString lead = QStringLiteral("Der Drucker hat den Druckauftrag „Fächerwahl Blatt 2 von 3“ abgelehnt");
+    struct Case {
+        int status;
+        const char* serverWords;
+        QString message;
+    };
+    const Case cases[] = {
+        { 0x0506, "Destination \"PDF\" is not accepting jobs.", lead + ": Der Drucker nimmt zurzeit keine Aufträge an." },
+        { 0x0507, "", lead + ": Der Drucker ist belegt." },
+        { 0x0403, "Forbidden", lead + ": Das Drucken ist hier nicht erlaubt." },
+        { 0x0404, "Too many active jobs.", lead + " (Grund des Druckservers: Too many active jobs)." },
+        { 0x0404, "  Quota limit reached.\n", lead + " (Grund des Druckservers: Quota limit reached)." },
+        { 0x0400, "", lead + " (Grund des Druckservers: Status 0x0400)." },
+    };
+    for (const Case& c : cases) {
+        const platform::PrintRefusal refusal = platform::cupsRefusal(c.status, QString::fromUtf8(c.serverWords));
+        EXPECT_TRUE(refusal.refused()) << c.status;
+        EXPECT_EQ(platform::refusedJobMessage(title, refusal), c.message) << c.status;
     }
 }
 

@@ -42,8 +42,9 @@ for script in "$dir"/*.run; do
     [ "$name" = save_missing_file ] || printf '%s' "$earlier" >"$case_dir/H/daten.agn"
 
     out=$case_dir/events.json
-    expand_script "$script" "$case_dir" | "$runner" - >"$out" 2>"$case_dir/stderr"
+    run_clean "$runner" "$out" "$case_dir/stderr" < <(expand_script "$script" "$case_dir")
     status=$?
+    [ -z "$left_behind" ] || fail "the run left ${left_behind}in its temporary folder"
     [ $status -eq 0 ] || fail "exit status $status: $(tail -3 "$out")"
     check_expect "$out" "$dir/$name.expect" || { case_failed=1; failed=1; }
 

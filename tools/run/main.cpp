@@ -60,6 +60,9 @@ int main(int argc, char** argv)
     });
     fw::Application app(argc, argv);
     QDir::setCurrent(workingDirectory);
+    // The platform has read its screen now. The run may end anywhere without unwinding (a halt ends the
+    // process at once, as the wizard's does), so the folder goes here rather than with this scope.
+    configDir.remove();
     try {
         return fw::run::runScript(lines);
     } catch (const std::exception& error) {
