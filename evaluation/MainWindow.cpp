@@ -156,9 +156,15 @@ void MainWindow::openFile(const QString& path)
 
 void MainWindow::readingDone()
 {
-    // Called by the watcher, never by the dialog: it can go at once.
-    delete m_progress;
-    m_progress = nullptr;
+    // A modal progress dialog processes events inside its own setValue(), so the watcher's end can arrive
+    // while the dialog is still on the stack: it may only go when control is back in the event loop.
+    if (m_progress) {
+        m_progress->disconnect(this);
+        m_progress->hide();
+        m_progress->setParent(nullptr); // no longer one of the window's children
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
     m_ui->openButton->setEnabled(true);
     const bool loaded = !m_path.isEmpty();
     for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })

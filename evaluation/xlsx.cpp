@@ -18,7 +18,11 @@ namespace {
         {
             std::fflush(stderr);
             m_saved = ::dup(STDERR_FILENO);
+#ifdef _WIN32
+            const int null = ::open("NUL", O_WRONLY);
+#else
             const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+#endif
             if (m_saved >= 0 && null >= 0)
                 ::dup2(null, STDERR_FILENO);
             if (null >= 0)
