@@ -35,7 +35,9 @@ run_clean() {
     mkdir -p "$tmp.runtime" && chmod 700 "$tmp.runtime"
     TMPDIR=$tmp XDG_RUNTIME_DIR=$tmp.runtime "$runner" - >"$out" 2>"$err"
     status=$?
-    left_behind=$(ls -A "$tmp" | tr '\n' ' ')
+    # Under Wine its loader keeps a folder of its own there (wine-XXXXXX); the Windows runner's temporary
+    # files go to Windows' own temporary folder, so only what is not Wine's counts.
+    left_behind=$(ls -A "$tmp" | grep -v '^wine-' | tr '\n' ' ')
     rm -rf "$tmp" "$tmp.runtime"
     return $status
 }
