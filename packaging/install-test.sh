@@ -33,8 +33,11 @@ done
 if command -v lintian >/dev/null; then
   findings=$(lintian --tag-display-limit 0 "$deb" 2>/dev/null | grep -E '^[EW]: ' | grep -v ': no-copyright-file$' || true)
   [ -z "$findings" ] || fail "lintian reports: $findings"
+  # The listing is taken whole first: grep -q ends at its first hit, and under pipefail the writer's
+  # broken pipe would count as a failure.
+  contents=$(dpkg-deb -c "$deb")
   for page in faecherwahl faecherwahl-auswertung; do
-    dpkg-deb -c "$deb" | grep -q "usr/share/man/man1/$page.1.gz" || fail "the package has no manual page for $page"
+    grep -q "usr/share/man/man1/$page.1.gz" <<<"$contents" || fail "the package has no manual page for $page"
   done
 else
   echo "install-test: no lintian (scripts/install-deps installs it)"
@@ -68,10 +71,10 @@ grep -q '^Comment=.' "$desktop" || fail "$desktop has no comment"
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ "$(command -v "$exec_name")" = /usr/bin/faecherwahl ] || fail "Exec=$exec_name is not /usr/bin/faecherwahl"
 # The installed program must find Debian's Qt, not a library of the build tree.
-if readelf -d /usr/bin/faecherwahl | grep -Eq 'RPATH|RUNPATH'; then
+if grep -Eq 'RPATH|RUNPATH' <<<"$(readelf -d /usr/bin/faecherwahl)"; then
   fail "/usr/bin/faecherwahl carries a runpath: $(readelf -d /usr/bin/faecherwahl | grep -E 'RPATH|RUNPATH')"
 fi
-if ldd /usr/bin/faecherwahl | grep -q 'not found'; then
+if grep -q 'not found' <<<"$(ldd /usr/bin/faecherwahl)"; then
   fail "libraries of /usr/bin/faecherwahl are missing: $(ldd /usr/bin/faecherwahl | grep 'not found')"
 fi
 
@@ -98,7 +101,7 @@ app_pid=
 desktop=/usr/share/applications/faecherwahl-auswertung.desktop
 grep -qx 'Name=Fächerwahl-Auswertung' "$desktop" || fail "$desktop has no German name"
 [ "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")" = faecherwahl-auswertung ] || fail "$desktop does not start faecherwahl-auswertung"
-if ldd /usr/bin/faecherwahl-auswertung | grep -q 'not found'; then
+if grep -q 'not found' <<<"$(ldd /usr/bin/faecherwahl-auswertung)"; then
   fail "libraries of /usr/bin/faecherwahl-auswertung are missing: $(ldd /usr/bin/faecherwahl-auswertung | grep 'not found')"
 fi
 : >"$work/home/daten.agn"
