@@ -642,21 +642,10 @@ QString readDecisions(const QString& path, Decisions& decisions)
     decisions.clear();
     if (!platform::fileIdentity(path))
         return {};
-    platform::LockedReader reader(path);
-    if (QString error = reader.open(); !error.isEmpty())
-        return error;
     // A decisions file is small; a larger one is not ours.
-    QByteArray bytes(std::min<qint64>(reader.size(), 1 << 22), Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-        const qint64 n = reader.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return reader.error();
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.truncate(got);
+    QByteArray bytes;
+    if (QString error = platform::readWholeFile(path, bytes, 1 << 22); !error.isEmpty())
+        return error;
     for (QByteArray line : bytes.split('\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))

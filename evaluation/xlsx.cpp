@@ -1,48 +1,14 @@
 #include "evaluation/export.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <fcntl.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace fw::evaluation {
 
 namespace {
-    // libxlsxwriter reports its errors in English on the standard error; the program says what went wrong
-    // in its own German words, so the library's lines are kept off the terminal while it works.
-    class QuietStandardError {
-    public:
-        QuietStandardError()
-        {
-            std::fflush(stderr);
-            m_saved = ::dup(STDERR_FILENO);
-#ifdef _WIN32
-            const int null = ::open("NUL", O_WRONLY);
-#else
-            const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-#endif
-            if (m_saved >= 0 && null >= 0)
-                ::dup2(null, STDERR_FILENO);
-            if (null >= 0)
-                ::close(null);
-        }
-        ~QuietStandardError()
-        {
-            std::fflush(stderr);
-            if (m_saved >= 0) {
-                ::dup2(m_saved, STDERR_FILENO);
-                ::close(m_saved);
-            }
-        }
-        QuietStandardError(const QuietStandardError&) = delete;
-        QuietStandardError& operator=(const QuietStandardError&) = delete;
-
-    private:
-        int m_saved = -1;
-    };
-
     // The text as a cell holds it: at most XlsxMaxCell characters (code points), a longer one cut with "…".
     QByteArray cellText(const QString& text, bool& cut)
     {
@@ -76,16 +42,11 @@ XlsxResult writeXlsx(const std::vector<Table>& tables, const QString& path, int 
         return result;
     }
     const QString made = work.filePath(QStringLiteral("mappe.xlsx"));
-    // libxlsxwriter takes paths in the C library's encoding, which QFile::encodeName gives; on Windows it
-    // takes UTF-8 and opens its files through the wide-character calls.
-#ifdef _WIN32
-    const auto libraryPath = [](const QString& p) { return p.toUtf8(); };
-#else
-    const auto libraryPath = [](const QString& p) { return QFile::encodeName(p); };
-#endif
-    const QByteArray fileName = libraryPath(made);
-    const QByteArray tmpdir = libraryPath(work.path());
-    QuietStandardError quiet;
+    const QByteArray fileName = platform::libraryPath(made);
+    const QByteArray tmpdir = platform::libraryPath(work.path());
+    // libxlsxwriter reports its errors in English on the standard error; the program says what went wrong
+    // in its own words.
+    platform::QuietStandardError quiet;
     lxw_workbook_options options {};
     options.tmpdir = const_cast<char*>(tmpdir.constData());
     lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);

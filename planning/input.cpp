@@ -106,24 +106,8 @@ bool readInputFile(const QString& path, QByteArray& bytes, QString& error)
 {
     // Read as the collection file is: a regular file only, checked on the descriptor it was opened with (a
     // FIFO would block for ever, a device never end), with the German reasons of a failed read.
-    platform::LockedReader reader(path);
-    if (const QString failed = reader.open(); !failed.isEmpty()) {
-        error = failed;
-        return false;
-    }
-    bytes.clear();
-    bytes.reserve(qsizetype(reader.size()));
-    char chunk[1 << 16];
-    for (;;) {
-        const qint64 n = reader.read(chunk, sizeof chunk);
-        if (n < 0) {
-            error = reader.error();
-            return false;
-        }
-        if (n == 0)
-            return true;
-        bytes.append(chunk, qsizetype(n));
-    }
+    error = platform::readWholeFile(path, bytes);
+    return error.isEmpty();
 }
 
 bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& problem, QString& error)

@@ -2,6 +2,58 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fw::platform {
+
+QString readWholeFile(const QString& path, QByteArray& bytes, qint64 limit)
+{
+    bytes.clear();
+    LockedReader reader(path);
+    if (QString error = reader.open(); !error.isEmpty())
+        return error;
+    const qint64 wanted = limit < 0 ? reader.size() : std::min(reader.size(), limit);
+    bytes.resize(qsizetype(wanted));
+    qint64 got = 0;
+    while (got < wanted) {
+        const qint64 n = reader.read(bytes.data() + got, wanted - got);
+        if (n < 0) {
+            bytes.clear();
+            return reader.error();
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    return {};
+}
+
+QuietStandardError::QuietStandardError()
+{
+    std::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    const int null = detail::openNullDevice();
+    if (m_saved >= 0 && null >= 0)
+        ::dup2(null, STDERR_FILENO);
+    if (null >= 0)
+        ::close(null);
+}
+
+QuietStandardError::~QuietStandardError()
+{
+    std::fflush(stderr);
+    if (m_saved >= 0) {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+}
+
+} // namespace fw::platform
+
 namespace fw::platform::detail {
 
 QString notRegularMessage(const QString& path)

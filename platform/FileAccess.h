@@ -58,11 +58,35 @@ private:
     QString m_error;
 };
 
+// Reads the regular file `path` whole through a LockedReader, at most `limit` bytes of it (a negative
+// limit: all). Empty on success, else the complete German message.
+QString readWholeFile(const QString& path, QByteArray& bytes, qint64 limit = -1);
+
 // Writes `bytes` as the file `path`, replacing it only when every byte is written and synced. Empty on
 // success, else the complete German message naming the file and the reason.
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
+// A path as the C libraries the program links take it (libxlsxwriter): in the C library's encoding on
+// POSIX systems; in UTF-8 on Windows, where they open their files through the wide-character calls.
+QByteArray libraryPath(const QString& path);
+
+// Keeps the standard error off the terminal while it lives: a C library's own English lines stay out of
+// sight where the program says what went wrong in its own German words.
+class QuietStandardError {
+public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
 namespace detail {
+    // The null device opened for writing; -1 when it cannot be.
+    int openNullDevice();
+
     // The German messages that both systems give.
     QString notRegularMessage(const QString& path);
     QString lockedMessage(const QString& path);

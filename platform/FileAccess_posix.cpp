@@ -156,4 +156,14 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
     return {};
 }
 
+QByteArray libraryPath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+int detail::openNullDevice()
+{
+    return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
 } // namespace fw::platform

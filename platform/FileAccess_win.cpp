@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace fw::platform {
@@ -146,6 +148,16 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
         return failed(error);
     }
     return {};
+}
+
+QByteArray libraryPath(const QString& path)
+{
+    return path.toUtf8();
+}
+
+int detail::openNullDevice()
+{
+    return ::_open("NUL", _O_WRONLY);
 }
 
 } // namespace fw::platform
