@@ -753,7 +753,7 @@ QString PlanningTab::exportXlsxTo(const QString& path) const
 {
     if (m_result.plan.empty())
         return QStringLiteral("Es gibt noch keinen Plan.");
-    return writeXlsx(planning::planTables(m_problem, m_result, m_seed), path);
+    return writeXlsx(planning::planTables(m_problem, m_result, m_seed), path).error;
 }
 
 QString PlanningTab::exportPdfTo(const QString& path) const

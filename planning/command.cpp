@@ -133,7 +133,7 @@ int runPlanningCommand(const QStringList& args)
         written.append(QDir::toNativeSeparators(path));
     }
     if (parser.isSet(xlsx)) {
-        if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)); !e.isEmpty())
+        if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)).error; !e.isEmpty())
             return fail(e);
         written.append(QDir::toNativeSeparators(parser.value(xlsx)));
     }
