@@ -144,6 +144,31 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         return false;
     };
 
+    // A new best band plan that places every choice is polished at once: its pupils moved between parallel
+    // courses until the sizes are as even as single moves make them. Between rounds only, so deterministic.
+    Cost firstPolished, secondPolished;
+    const auto polishNew = [&](Engine& engine, Cost& polished) {
+        const Cost& best = engine.bestCost();
+        if (best.rules == 0 && best.unplaced == 0 && best != polished) {
+            engine.polishBest();
+            polished = engine.bestCost();
+        }
+    };
+    // The search's first plan is shown at once, and each round's plan of the first search as soon as it
+    // is there, without waiting for the solver's slice: a preview that depends on the seed alone, taken in
+    // the same order as between rounds, so the final result does not change.
+    const auto preview = [&](bool gained) {
+        if (!gained || !improved)
+            return;
+        snap.seconds = timer.elapsed() / 1000.0;
+        if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
+            snap.secondsToAllPlaced = snap.seconds;
+        publish();
+        lastReport = timer.elapsed();
+        improved(snap);
+    };
+    preview(consider(first.bestPlan(), firstFigures));
+
     while (!s.cancel) {
         Prover::Answer answer = Prover::Answer::Unknown;
         const auto secondWork = [&] {
@@ -152,21 +177,30 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
             else if (secondStarted)
                 second.run(StepsPerRound, stop);
         };
+        const auto firstWork = [&] {
+            first.run(StepsPerRound, stop);
+            if (!stop)
+                polishNew(first, firstPolished);
+            preview(consider(first.bestPlan(), firstFigures));
+        };
         if (threads == 2 && (prover || secondStarted)) {
             std::thread worker(secondWork);
-            first.run(StepsPerRound, stop);
+            firstWork();
             worker.join();
         } else {
-            first.run(StepsPerRound, stop);
+            firstWork();
             secondWork();
         }
         ++snap.rounds;
         if (s.cancel)
             break;
 
-        bool gained = consider(first.bestPlan(), firstFigures);
-        if (secondStarted)
+        bool gained = false; // the first search's gain was shown as soon as it was there
+        if (secondStarted) {
+            if (!stop)
+                polishNew(second, secondPolished);
             gained |= consider(second.bestPlan(), secondFigures);
+        }
         const bool allPlaced = snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0;
         if (prover) {
             conflicts += ConflictsPerRound;

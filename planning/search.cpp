@@ -8,7 +8,6 @@ namespace fw::planning::detail {
 namespace {
     constexpr int HistoryLength = 400;
     constexpr long long Unplaced = 1LL << 40; // a choice left out weighs more than any sizes
-    constexpr int NodeBudget = 300; // per pupil placement
     constexpr long long StepsBeforeRestart = 30000;
     // In the search's guide a choice left out weighs as much as moving a pupil from a course of 200 to one
     // of 0 (measured on planted years of 150 pupils: reaches every choice placed sooner than a strict order).
@@ -89,16 +88,6 @@ void Engine::placePupil(int p, int forbidden, bool exact)
     const int first = m_c.choiceStart[std::size_t(p)];
     const int n = m_c.choiceStart[std::size_t(p) + 1] - first;
     const int* order = m_order.data() + first;
-    // Lower bound of the rest: each remaining choice in its currently smallest course.
-    std::vector<long long>& rest = m_rest;
-    rest.assign(std::size_t(n) + 1, 0);
-    for (int i = n - 1; i >= 0; --i) {
-        long long least = Unplaced;
-        for (int k : m_c.options[std::size_t(order[i])])
-            if (k != forbidden)
-                least = std::min(least, 2LL * m_size[std::size_t(k)] + 1);
-        rest[std::size_t(i)] = rest[std::size_t(i) + 1] + least;
-    }
     // First a maximum matching of his choices to bands (augmenting paths, smaller courses tried first):
     // how many choices can be placed at all, and a placement to beat.
     int bandOwner[MaxBands];
@@ -146,39 +135,90 @@ void Engine::placePupil(int p, int forbidden, bool exact)
         setPupil(p, courses);
         return;
     }
-    const int skipsAllowed = n - matched;
-    int skips = 0;
-    int nodes = 0;
-    const auto dfs = [&](auto&& self, int i, uint64_t used, long long cost) -> void {
-        if (++nodes > NodeBudget)
-            return;
-        if (cost + std::max(rest[std::size_t(i)], (skipsAllowed - skips) * Unplaced) >= best)
-            return;
-        if (i == n) {
-            best = cost;
-            m_dfsBest = m_dfsCur;
-            return;
+    // The exact placement: a minimum-cost assignment of his choices to bands, where a choice costs the
+    // growth of the squares of its smallest allowed course in that band, and a choice left out costs
+    // Unplaced (one column of its own per choice). Hungarian method, rows are choices.
+    const int m = m_c.bands + n;
+    constexpr long long Closed = 1LL << 50; // no course of this choice in that band
+    std::vector<long long>& cost = m_rest;
+    cost.assign(std::size_t(n) * std::size_t(m), Closed);
+    std::vector<int>& pick = m_dfsCur;
+    pick.assign(std::size_t(n) * std::size_t(m_c.bands), -1);
+    for (int i = 0; i < n; ++i) {
+        for (int k : m_c.options[std::size_t(order[i])]) {
+            if (k == forbidden)
+                continue;
+            const int b = m_band[std::size_t(k)];
+            const long long c = 2LL * m_size[std::size_t(k)] + 1;
+            long long& cell = cost[std::size_t(i) * std::size_t(m) + std::size_t(b)];
+            if (c < cell) {
+                cell = c;
+                pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(b)] = k;
+            }
         }
-        const std::vector<int>& opts = m_c.options[std::size_t(order[i])];
-        int sorted[16];
-        int m = 0;
-        for (int k : opts)
-            if (k != forbidden && !(used >> m_band[std::size_t(k)] & 1) && m < 16)
-                sorted[m++] = k;
-        std::sort(sorted, sorted + m, [&](int a, int b) { return m_size[std::size_t(a)] < m_size[std::size_t(b)]; });
-        for (int t = 0; t < m; ++t) {
-            const int k = sorted[t];
-            m_dfsCur[std::size_t(i)] = k;
-            self(self, i + 1, used | uint64_t(1) << m_band[std::size_t(k)], cost + 2LL * m_size[std::size_t(k)] + 1);
+        for (int j = m_c.bands; j < m; ++j)
+            cost[std::size_t(i) * std::size_t(m) + std::size_t(j)] = Unplaced;
+    }
+    {
+        std::vector<long long> u(std::size_t(n) + 1, 0), v(std::size_t(m) + 1, 0), minv(std::size_t(m) + 1);
+        std::vector<int> owner(std::size_t(m) + 1, 0), way(std::size_t(m) + 1, 0);
+        std::vector<char> used(std::size_t(m) + 1);
+        constexpr long long Inf = 1LL << 62;
+        for (int i = 1; i <= n; ++i) {
+            owner[0] = i;
+            int j0 = 0;
+            std::fill(minv.begin(), minv.end(), Inf);
+            std::fill(used.begin(), used.end(), 0);
+            do {
+                used[std::size_t(j0)] = 1;
+                const int i0 = owner[std::size_t(j0)];
+                long long delta = Inf;
+                int j1 = 0;
+                for (int j = 1; j <= m; ++j)
+                    if (!used[std::size_t(j)]) {
+                        const long long cur = cost[std::size_t(i0 - 1) * std::size_t(m) + std::size_t(j - 1)] - u[std::size_t(i0)] - v[std::size_t(j)];
+                        if (cur < minv[std::size_t(j)]) {
+                            minv[std::size_t(j)] = cur;
+                            way[std::size_t(j)] = j0;
+                        }
+                        if (minv[std::size_t(j)] < delta) {
+                            delta = minv[std::size_t(j)];
+                            j1 = j;
+                        }
+                    }
+                for (int j = 0; j <= m; ++j)
+                    if (used[std::size_t(j)]) {
+                        u[std::size_t(owner[std::size_t(j)])] += delta;
+                        v[std::size_t(j)] -= delta;
+                    } else
+                        minv[std::size_t(j)] -= delta;
+                j0 = j1;
+            } while (owner[std::size_t(j0)] != 0);
+            do {
+                const int j1 = way[std::size_t(j0)];
+                owner[std::size_t(j0)] = owner[std::size_t(j1)];
+                j0 = j1;
+            } while (j0 != 0);
         }
-        m_dfsCur[std::size_t(i)] = -1;
-        if (skips < skipsAllowed) {
-            ++skips;
-            self(self, i + 1, used, cost + Unplaced);
-            --skips;
+        long long total = 0;
+        std::vector<int> chosen(std::size_t(n), -1);
+        for (int j = 1; j <= m_c.bands; ++j) {
+            const int i = owner[std::size_t(j)] - 1;
+            if (i < 0)
+                continue;
+            const long long c = cost[std::size_t(i) * std::size_t(m) + std::size_t(j - 1)];
+            if (c >= Closed)
+                continue;
+            chosen[std::size_t(i)] = pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(j - 1)];
+            total += c;
         }
-    };
-    dfs(dfs, 0, 0, 0);
+        int left = 0;
+        for (int i = 0; i < n; ++i)
+            left += chosen[std::size_t(i)] < 0;
+        // Never worse than the matching found above (guards the method against a fault of its own).
+        if (total + left * Unplaced <= best)
+            m_dfsBest = chosen;
+    }
     std::vector<int> courses(std::size_t(n), -1);
     for (int i = 0; i < n; ++i)
         courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
@@ -439,13 +479,31 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
 void Engine::polish()
 {
     bool moved = true;
-    for (int pass = 0; moved && pass < 5; ++pass) {
+    for (int pass = 0; moved && pass < 200; ++pass) {
         const Cost start = m_cost;
         for (int p = 0; p < int(m_problem.pupils.size()); ++p)
             placePupil(p);
         moved = m_cost < start;
     }
     keepBest();
+}
+
+void Engine::polishBest()
+{
+    if (m_best.empty())
+        return;
+    m_band = m_best.bandOfCourse;
+    std::fill(m_size.begin(), m_size.end(), 0);
+    std::fill(m_assign.begin(), m_assign.end(), -1);
+    std::fill(m_used.begin(), m_used.end(), 0);
+    m_cost = Cost {};
+    m_cost.unplaced = (long long)m_assign.size();
+    for (int p = 0; p < int(m_problem.pupils.size()); ++p)
+        setPupil(p, m_best.courseOfChoice[std::size_t(p)]);
+    refreshCost();
+    polish();
+    m_history.assign(HistoryLength, m_cost);
+    m_sinceBest = 0;
 }
 
 } // namespace fw::planning::detail

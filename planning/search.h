@@ -66,6 +66,8 @@ public:
     void run(long long steps, const std::atomic<bool>& cancel);
     // Pupils only: moves pupils between parallel courses until no single pupil's move helps.
     void polish();
+    // Goes back to the best plan and polishes it; the search goes on from there.
+    void polishBest();
     const Cost& cost() const { return m_cost; }
     const Cost& bestCost() const { return m_bestCost; }
     Plan bestPlan() const { return m_best; }
