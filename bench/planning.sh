@@ -29,7 +29,7 @@ trap 'rm -rf "$folder"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
 
 # Runs the planning on year folder $1 with $2 bands for $3 seconds, seed $4; prints
-# "wall cpu placed-seconds largest-difference bound result".
+# "wall cpu placed-seconds largest-difference bound result first-plan-seconds".
 plan() {
   local year=$1 bands=$2 secs=$3 seed=$4
   /usr/bin/time -o "$folder/time" -f '%e %U %S' "$program" --wahlen "$year/wahlen.csv" --blockung --schienen "$bands" \
@@ -39,8 +39,9 @@ plan() {
   value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
   local placed
   placed=$(value 'Sekunden bis alle Wahlen gesetzt')
-  printf '%s %s %s %s %s %s\n' "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $1 }')" "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $2 + $3 }')" \
-    "${placed:--}" "$(value 'Größte Kursdifferenz')" "$(value 'Schranke Kursdifferenz')" "$(value 'Ergebnis')"
+  printf '%s %s %s %s %s %s %s\n' "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $1 }')" "$(tail -n1 "$folder/time" | awk '{ printf "%.2f", $2 + $3 }')" \
+    "${placed:--}" "$(value 'Größte Kursdifferenz')" "$(value 'Schranke Kursdifferenz')" "$(value 'Ergebnis')" \
+    "$(value 'Sekunden bis zum ersten Plan')"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -56,10 +57,10 @@ for pupils in 150 200 250; do
     plan "$year" 11 "$seconds" "$seed" >>"$folder/runs"
   done
   placedRuns=$(awk '$3 != "-"' "$folder/runs" | wc -l)
-  printf '%s pupils: all placed in %s of %s runs, median %s s to all placed; largest Kursdifferenz median %s (bound %s); run %s s wall, %s s CPU; floor (one round) %s s wall, %s s CPU\n' \
+  printf '%s pupils: all placed in %s of %s runs, median %s s to all placed; largest Kursdifferenz median %s (bound %s); first plan after %s s; run %s s wall, %s s CPU; floor (one round) %s s wall, %s s CPU\n' \
     "$pupils" "$placedRuns" "$seeds" "$(awk '$3 != "-" { print $3 }' "$folder/runs" | median)" \
     "$(awk '{ print $4 }' "$folder/runs" | median)" "$(awk '{ print $5 }' "$folder/runs" | median)" \
-    "$(awk '{ print $1 }' "$folder/runs" | median)" "$(awk '{ print $2 }' "$folder/runs" | median)" \
+    "$(awk '{ print $7 }' "$folder/runs" | median)" "$(awk '{ print $1 }' "$folder/runs" | median)" "$(awk '{ print $2 }' "$folder/runs" | median)" \
     "$(awk '{ print $1 }' "$folder/floor" | median)" "$(awk '{ print $2 }' "$folder/floor" | median)"
 done
 
@@ -67,9 +68,9 @@ echo "real-sized year (150 pupils, 12 choices, 84 courses, 12 bands, 4 courses f
 for seed in $(seq 1 2); do
   year=$folder/jahrgang-$seed
   "$maker" jahrgang "$seed" "$year"
-  read -r wall cpu placed largest bound result < <(plan "$year" 12 60 "$seed")
-  printf 'seed %s: all placed after %s s; largest Kursdifferenz %s (bound %s, planted plan 1); %s; %s s wall, %s s CPU\n' \
-    "$seed" "$placed" "$largest" "$bound" "$result" "$wall" "$cpu"
+  read -r wall cpu placed largest bound result first < <(plan "$year" 12 60 "$seed")
+  printf 'seed %s: first plan after %s s, all placed after %s s; largest Kursdifferenz %s (bound %s, planted plan 1); %s; %s s wall, %s s CPU\n' \
+    "$seed" "$first" "$placed" "$largest" "$bound" "$result" "$wall" "$cpu"
 done
 
 echo "years that cannot be planned"

@@ -130,6 +130,7 @@ std::vector<Table> planTables(const Problem& problem, const Snapshot& result, qu
     figure("Ergebnis", text(verdictText(result.verdict)));
     figure("Grund", text(result.reason));
     figure("Sekunden", text(seconds(result.seconds)));
+    figure("Sekunden bis zum ersten Plan", text(seconds(result.secondsToFirstPlan)));
     figure("Sekunden bis alle Wahlen gesetzt", text(seconds(result.secondsToAllPlaced)));
     figure("Runden", number(double(result.rounds)));
     figure("Startwert", text(QString::number(seed)));

@@ -137,6 +137,8 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     const auto consider = [&](const Plan& plan, Figures& figures) {
         figures = measure(problem, plan);
         if (snap.plan.empty() || better(figures, snap.figures)) {
+            if (snap.plan.empty())
+                snap.secondsToFirstPlan = timer.elapsed() / 1000.0;
             snap.plan = plan;
             snap.figures = figures;
             return true;

@@ -41,6 +41,7 @@ struct Snapshot {
     Verdict verdict = Verdict::Open;
     QString reason; // German: why "unlösbar" (the pupil, the group of courses, or the solver's proof)
     double seconds = 0; // wall time searched
+    double secondsToFirstPlan = -1; // when the first plan was there to be shown; -1: none yet
     double secondsToAllPlaced = -1; // when the first plan that placed every choice was found; -1: none yet
     long long rounds = 0;
     bool finished = false; // the search has ended (bounds met, time up, cancelled)

@@ -96,8 +96,9 @@ TEST(PlanningCommand, PlantedYearsArePlacedAndEveryPlanPassesTheChecker)
         const test::CheckedPlan checked = files.check();
         EXPECT_SOUND(checked);
         EXPECT_EQ(checked.unplaced == 0 && checked.rulesBroken == 0, run.exitCode == 0);
-        if (c.mustPlace)
+        if (c.mustPlace) {
             EXPECT_EQ(run.exitCode, 0);
+        }
         EXPECT_EQ(checked.figures.value("Untere Schranke Schienen"), QString::number(c.bands));
     }
 }
