@@ -116,6 +116,10 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
     const auto failed = [&](DWORD error) { return detail::cannotWriteMessage(path, detail::systemReasonText(error)); };
+    // Windows refuses a rename onto a folder only as "access denied"; say what it is, and write nothing.
+    if (const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return failed(ERROR_DIRECTORY);
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
