@@ -181,7 +181,9 @@ void MainWindow::readingDone()
     }
     m_collection = std::move(*future.result().collection);
     m_path = m_reading;
+    // A long path is cut at the window's edge; the whole of it is in the tooltip.
     m_ui->fileLabel->setText(QStringLiteral("%1 (nur gelesen)").arg(QDir::toNativeSeparators(m_path)));
+    m_ui->fileLabel->setToolTip(QDir::toNativeSeparators(m_path));
     setWindowTitle(QStringLiteral("Fächerwahl-Auswertung – %1").arg(QFileInfo(m_path).fileName()));
     for (QPushButton* button : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
         button->setEnabled(true);

@@ -250,6 +250,7 @@ void PlanningTab::setProblem(Problem problem, const QString& source, Plan plan)
                                                       .arg(QDir::toNativeSeparators(source))
                                                       .arg(m_problem.pupils.size())
                                                       .arg(m_problem.offers.size()));
+    m_ui->sourceLabel->setToolTip(m_ui->sourceLabel->text()); // cut at the window's edge when long
     m_courses->setProblem(&m_problem);
     m_rules->setProblem(&m_problem);
     m_ui->rulesView->resizeColumnsToContents();

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -271,6 +272,9 @@ int main(int argc, char** argv)
         if (ok)
             planning->setCollection(window.collection(), window.currentFile());
     });
+    // A school's screen may be smaller than the window's size in its form (1024 x 768 is common).
+    if (const QScreen* screen = window.screen())
+        window.resize(window.size().boundedTo(screen->availableGeometry().size()));
     window.show();
     if (!options->input.isEmpty())
         window.openFile(options->input);

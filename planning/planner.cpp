@@ -3,6 +3,7 @@
 #include "planning/search.h"
 
 #include <QElapsedTimer>
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +31,24 @@ namespace {
     constexpr int ConflictsPerRound = 3000;
     constexpr long long ConflictCap = 3000000; // the solver gives up proving after this many
     constexpr long long RoundsBetweenExchange = 20;
+
+    // The solver's model grows with every pupil's choices times their courses' bands; past this many
+    // clauses (some hundred megabytes in the solver) no proof is tried and the search alone works.
+    constexpr long long ProverClauseCap = 2000000;
+
+    // About how many clauses the solver's model of the problem takes: a course's bands, and per choice
+    // with several courses its courses times their bands and a band per pupil each.
+    long long proverClauses(const Compiled& c)
+    {
+        long long clauses = 0;
+        for (uint64_t allowed : c.allowed)
+            clauses += 2LL * std::popcount(allowed);
+        for (const std::vector<int>& options : c.options)
+            if (options.size() > 1)
+                clauses += (long long)options.size() * (c.bands + 3);
+        clauses += 3LL * c.bands * (long long)c.options.size();
+        return clauses;
+    }
 
     // Two well-mixed seeds from the one the user gives (splitmix64).
     uint64_t mix(uint64_t x)
@@ -127,7 +146,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     Engine second(problem, compiled, mix(s.settings.seed * 2 + 2));
     first.startRandom();
     std::unique_ptr<Prover> prover;
-    if (s.settings.prove && Prover::available() && !snap.bounds.unsolvable)
+    if (s.settings.prove && Prover::available() && !snap.bounds.unsolvable && proverClauses(compiled) <= ProverClauseCap)
         prover = std::make_unique<Prover>(problem, compiled, stop);
     bool secondStarted = false;
     long long conflicts = 0;

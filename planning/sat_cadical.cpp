@@ -146,7 +146,7 @@ Prover::Prover(const Problem& problem, const Compiled& c, const std::atomic<bool
             }
     }
     // Pupils.
-    for (std::size_t p = 0; p + 1 < c.choiceStart.size(); ++p) {
+    for (std::size_t p = 0; p + 1 < c.choiceStart.size() && !cancel; ++p) {
         std::vector<std::vector<int>> inBand(std::size_t(c.bands));
         for (int i = c.choiceStart[p]; i < c.choiceStart[p + 1]; ++i) {
             const std::vector<int>& opts = c.options[std::size_t(i)];
