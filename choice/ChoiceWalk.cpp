@@ -129,7 +129,9 @@ namespace {
         WalkState& here = *levels[std::size_t(depth)];
         const int group = OpenGroup(here.page);
         if (group == 0 || path.length >= ChoicePath::MaxSteps) {
-            if (rows && rows->visitor.onRow)
+            if (rows && rows->visitor.onStuck && !isComplete(here.page))
+                rows->visitor.onStuck(here.record, path);
+            else if (rows && rows->visitor.onRow)
                 rows->visitor.onRow(here.record, path);
             else if (!rows && visitor.onComplete)
                 visitor.onComplete(here.record, here.page, path);
@@ -183,7 +185,7 @@ void WalkChoices(int languageSequence, const PersonalData& personal, const Choic
 void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor)
 {
     RowWalk rows { visitor, {} };
-    walk(languageSequence, personal, {}, &rows);
+    walk(languageSequence, personal, ChoiceWalkVisitor { visitor.onOffer, {} }, &rows);
 }
 
 } // namespace fw

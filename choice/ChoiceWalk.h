@@ -45,6 +45,11 @@ struct ChoiceRowVisitor {
     // except that the joined oral-exam texts (OralExamNw4 ... OralExamSp5) are not made: OralExamText gives
     // them from the sets. The record lives only for the call.
     std::function<void(const PupilRecord&, const ChoicePath&)> onRow;
+    // Optional: a state in which no group is open but the choice is not complete (isComplete); without it,
+    // such a state comes to onRow as above.
+    std::function<void(const PupilRecord&, const ChoicePath&)> onStuck;
+    // Optional, as ChoiceWalkVisitor::onOffer, for every group but the last.
+    std::function<bool(const PupilRecord&, const CourseChoicePage&, const ChoicePath&, int group)> onOffer;
 };
 void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor);
 

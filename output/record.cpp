@@ -220,6 +220,11 @@ namespace {
 
 QByteArray choicePart(const PupilRecord& record)
 {
+    return choicePart(record, { record.OralExamNw4, record.OralExamNw5, record.OralExamSp4, record.OralExamSp5 });
+}
+
+QByteArray choicePart(const PupilRecord& record, const std::array<QString, 4>& oralExams)
+{
     QByteArray part;
     part.reserve(200);
     part += '#';
@@ -244,9 +249,9 @@ QByteArray choicePart(const PupilRecord& record)
         part += '#';
     part += '#';
 
-    for (const QString* oral : { &record.OralExamNw4, &record.OralExamNw5, &record.OralExamSp4, &record.OralExamSp5 }) {
+    for (const QString& oral : oralExams) {
         part += '#';
-        part += toWindows1252(*oral);
+        part += toWindows1252(oral);
     }
     return part;
 }

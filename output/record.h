@@ -52,6 +52,8 @@ QByteArray additionalSubjectCode(const QString& name, int languageSequence); // 
 // The part of the line that the course choice decides: "#", the combination number, the subject codes,
 // the closing mark and the four oral-exam lists.
 QByteArray choicePart(const PupilRecord& record);
+// The same with the four oral-exam lists (NW4, NW5, SP4, SP5) given, where the record has not joined them.
+QByteArray choicePart(const PupilRecord& record, const std::array<QString, 4>& oralExams);
 
 // The whole record line without its line end. Date and time are the texts of the moment of saving in
 // the regional short-date and long-time formats.

@@ -362,7 +362,10 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
     PersonalData personal;
     personal.confessionIndex = confessionIndex;
     personal.sexIndex = 0; // the catalogue does not depend on it
-    ChoiceWalkVisitor visitor;
+    // The row walk: each complete choice derived from the state before its last step, without the page's
+    // texts; a stuck state (no group open, the choice not complete) is left out, as no pupil can save it.
+    ChoiceRowVisitor visitor;
+    visitor.onStuck = [](const PupilRecord&, const ChoicePath&) {};
     // Once the three advanced subjects are confirmed, the combination number is known for them; the choices
     // below are walked only for the advanced subjects some line holds.
     if (wanted) {
@@ -375,9 +378,7 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
             return w.wanted.contains(codes);
         };
     }
-    visitor.onComplete = [&](const PupilRecord& r, const CourseChoicePage& page, const ChoicePath&) {
-        if (!isComplete(page))
-            return; // stuck, not complete: no pupil can save such a choice
+    visitor.onRow = [&](const PupilRecord& r, const ChoicePath&) {
         if (w.choices.empty()) {
             w.table = r.SubjectTable;
             w.confessionText = r.ConfessionText;
@@ -390,8 +391,10 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
         c.combination = r.CombinationNumber;
         c.hours = std::int16_t(r.WeeklyHours);
         c.hours12 = std::int16_t(r.WeeklyHours12);
-        c.oral = { w.oralId(r.OralExamNw4), w.oralId(r.OralExamNw5), w.oralId(r.OralExamSp4), w.oralId(r.OralExamSp5) };
-        const QByteArray part = choicePart(r);
+        const std::array<QString, 4> orals { OralExamText(r, r.OralExamNw4Set), OralExamText(r, r.OralExamNw5Set),
+            OralExamText(r, r.OralExamSp4Set), OralExamText(r, r.OralExamSp5Set) };
+        c.oral = { w.oralId(orals[0]), w.oralId(orals[1]), w.oralId(orals[2]), w.oralId(orals[3]) };
+        const QByteArray part = choicePart(r, orals);
         const Sections s = sectionsOf(part);
         w.byPart.emplace_back(hashOf(part), std::uint32_t(w.choices.size()));
         w.combinationByAdvanced.try_emplace(
@@ -399,7 +402,7 @@ std::unique_ptr<ChoiceIndex::Walk> ChoiceIndex::buildWalk(
         w.subjectsBeforeOrals.push_back(hashOf(QByteArrayView(part).first(s.orals)));
         w.choices.push_back(c);
     };
-    WalkChoices(languageSequence, personal, visitor);
+    WalkChoiceRows(languageSequence, personal, visitor);
     std::sort(w.byPart.begin(), w.byPart.end());
     std::sort(w.subjectsBeforeOrals.begin(), w.subjectsBeforeOrals.end());
     w.subjectsBeforeOrals.erase(

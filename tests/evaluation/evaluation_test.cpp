@@ -495,9 +495,10 @@ TEST(Exports, WorkbookAndReportReadBack)
     EXPECT_TRUE(text.contains(QStringLiteral("%1 Schüler gezählt").arg(sampleCollection().countedPupils())));
     for (const auto& row : tables.front().rows) {
         const Cell& lk = row[4];
-        if (!lk.pupils.empty())
+        if (!lk.pupils.empty()) {
             EXPECT_TRUE(text.contains(QStringLiteral("Leistungskurs %1: %2 Schüler").arg(row[0].text).arg(lk.pupils.size())))
                 << row[0].text.toStdString();
+        }
     }
     const PupilLine& first = sampleCollection().pupils.front();
     EXPECT_TRUE(text.contains(first.fields.rows[1])) << first.fields.rows[1].toStdString();

@@ -312,8 +312,9 @@ TEST(RecordLineProperty, RandomGridValuesKeepEveryFieldInItsColumns)
             const qsizetype used = std::min<qsizetype>(qsizetype(points.size()), width);
             for (qsizetype i = used; i < width; ++i)
                 ASSERT_EQ(line[offset + 1 + i], ' ') << "padding at " << i << " of width " << width;
-            if (used > 0 && !showsAsBlank(points[std::size_t(used - 1)]))
+            if (used > 0 && !showsAsBlank(points[std::size_t(used - 1)])) {
                 ASSERT_NE(line[offset + used], ' ') << "last character of width " << width;
+            }
         };
         qsizetype offset = start;
         for (int r = 1; r <= 9; ++r) {
