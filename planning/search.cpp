@@ -337,21 +337,6 @@ void Engine::accept(const Cost& before, const std::vector<Saved>& saved, const s
     refreshCost();
 }
 
-namespace {
-    // Marks each pupil once per step.
-    struct Touched {
-        std::vector<int> stamp;
-        int now = 0;
-        bool first(int p)
-        {
-            if (stamp[std::size_t(p)] == now)
-                return false;
-            stamp[std::size_t(p)] = now;
-            return true;
-        }
-    };
-} // namespace
-
 // Moves groups of courses to other bands (given as course, new band) and re-places the pupils it
 // concerns: those whose courses now share a band, and those who have a choice left out.
 bool Engine::tryBandStep()
@@ -385,9 +370,8 @@ bool Engine::tryBandStep()
     }
     const Cost before = m_cost;
     std::vector<std::pair<int, int>> undo;
-    static thread_local Touched touched;
-    touched.stamp.resize(m_problem.pupils.size(), 0);
-    ++touched.now;
+    m_stamp.resize(m_problem.pupils.size(), 0);
+    ++m_step;
     std::vector<Saved> saved;
     std::vector<int> offers;
     for (const auto& [k, band] : moves) {
@@ -400,8 +384,9 @@ bool Engine::tryBandStep()
     std::vector<int> replace;
     for (int o : offers)
         for (int p : m_c.pupilsOfOffer[std::size_t(o)]) {
-            if (!touched.first(p))
-                continue;
+            if (m_stamp[std::size_t(p)] == m_step)
+                continue; // already taken up by another course of this step
+            m_stamp[std::size_t(p)] = m_step;
             const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
             saved.push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
             replace.push_back(p);

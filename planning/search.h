@@ -103,6 +103,11 @@ private:
     std::vector<int> m_assign; // per choice (flattened): course or -1
     std::vector<uint64_t> m_used; // per pupil: the bands his courses take
     std::vector<int> m_order; // per pupil: his choices, fewest options first (flattened like m_assign)
+    // Per pupil the number of the band step that last took him up, so a step re-places each pupil once. A
+    // member, not a thread_local: the searches run on threads made per round, and MinGW's clean-up of a
+    // thread_local with a destructor at a thread's end crashed the program now and then under Wine.
+    std::vector<int> m_stamp;
+    int m_step = 0;
     Cost m_cost;
     Cost m_bestCost;
     Plan m_best;
