@@ -178,12 +178,16 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     // The search's first plan is shown at once, and each round's plan of the first search as soon as it
     // is there, without waiting for the solver's slice: a preview that depends on the seed alone, taken in
     // the same order as between rounds, so the final result does not change.
-    const auto preview = [&](bool gained) {
-        if (!gained || !improved)
-            return;
+    // The time searched, and when every choice was first placed.
+    const auto noteTime = [&] {
         snap.seconds = timer.elapsed() / 1000.0;
         if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
             snap.secondsToAllPlaced = snap.seconds;
+    };
+    const auto preview = [&](bool gained) {
+        if (!gained || !improved)
+            return;
+        noteTime();
         publish();
         lastReport = timer.elapsed();
         improved(snap);
@@ -253,9 +257,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
             else if (fw::planning::better(b, a))
                 first.start(second.bestPlan().bandOfCourse);
         }
-        snap.seconds = timer.elapsed() / 1000.0;
-        if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
-            snap.secondsToAllPlaced = snap.seconds;
+        noteTime();
         if (snap.verdict != Verdict::Unsolvable && meetsBounds(snap.figures, snap.bounds))
             snap.verdict = Verdict::Optimal;
         const bool done = snap.verdict == Verdict::Optimal || snap.seconds >= s.settings.seconds;

@@ -225,13 +225,18 @@ void Engine::placePupil(int p, int forbidden, bool exact)
     setPupil(p, courses);
 }
 
-void Engine::placeAll()
+void Engine::clearPlacement()
 {
     std::fill(m_size.begin(), m_size.end(), 0);
     std::fill(m_assign.begin(), m_assign.end(), -1);
     std::fill(m_used.begin(), m_used.end(), 0);
     m_cost = Cost {};
     m_cost.unplaced = (long long)m_assign.size();
+}
+
+void Engine::placeAll()
+{
+    clearPlacement();
     for (int p = 0; p < int(m_problem.pupils.size()); ++p)
         placePupil(p);
 }
@@ -478,11 +483,7 @@ void Engine::polishBest()
     if (m_best.empty())
         return;
     m_band = m_best.bandOfCourse;
-    std::fill(m_size.begin(), m_size.end(), 0);
-    std::fill(m_assign.begin(), m_assign.end(), -1);
-    std::fill(m_used.begin(), m_used.end(), 0);
-    m_cost = Cost {};
-    m_cost.unplaced = (long long)m_assign.size();
+    clearPlacement();
     for (int p = 0; p < int(m_problem.pupils.size()); ++p)
         setPupil(p, m_best.courseOfChoice[std::size_t(p)]);
     refreshCost();

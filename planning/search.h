@@ -79,6 +79,7 @@ private:
         int pupil;
         std::vector<int> courses;
     };
+    void clearPlacement(); // every choice unplaced, every course empty
     void placeAll();
     void placePupil(int pupil, int forbiddenCourse = -1, bool exact = true);
     void unplacePupil(int pupil);
