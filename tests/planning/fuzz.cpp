@@ -257,7 +257,14 @@ int fuzzCommand(const QString& program, uint64_t seed, int count)
             rules = test::readCsv(files[2]);
             rules.erase(rules.begin());
         }
-        const test::CheckedPlan checked = test::checkPlan(dir.filePath(QStringLiteral("aus")), choices, rules);
+        test::CheckedPlan checked = test::checkPlan(dir.filePath(QStringLiteral("aus")), choices, rules);
+        // A plan of exit 1 may break rules (the checker lists each); the checker confirms their count is
+        // not 0 where the figures say so. Everything else is a fault.
+        if (code == 1)
+            checked.faults.removeIf([](const QString& f) { return f.startsWith(QStringLiteral("Regel verletzt: ")) || f.startsWith(QStringLiteral("Lehrkraft ")); });
+        // Not told the rules, the checker finds none broken; exit 1 says whether there are.
+        if (!clean)
+            checked.faults.removeIf([](const QString& f) { return f.startsWith(QStringLiteral("Regelverstöße: ")); });
         if (!checked.faults.isEmpty())
             return fault(what + checked.faults.mid(0, 8).join(QLatin1Char('\n')), keep());
         if (code == 0 && (checked.unplaced != 0 || checked.rulesBroken != 0))
@@ -338,6 +345,8 @@ int fuzzKursplan(uint64_t seed, int count)
             continue;
         }
         ++accepted;
+        if (read.problem.bands < 1 || read.problem.bands > MostBands)
+            return fault(QStringLiteral("case %1: accepted %2 bands").arg(n).arg(read.problem.bands), keep());
         if (const QString wrong = planFault(read.problem, read.plan); !wrong.isEmpty())
             return fault(QStringLiteral("case %1: accepted an unsound plan: %2").arg(n).arg(wrong), keep());
         // What the tab does with a file it opened: validate, bound, measure, export.
