@@ -2,6 +2,7 @@
 // a course dropped into another band, and the Kursplan file through the tab.
 #include "evaluation/PlanningModels.h"
 #include "evaluation/PlanningTab.h"
+#include "planning/kursplan.h"
 #include "planning/model.h"
 #include "sample_pupils.h"
 
