@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The time limit on large years: faecherwahl-auswertung --blockung --sekunden S on planted years with 15
 # choices each (15 bands, the first 3 for advanced courses) from 300 pupils up to the largest year the
-# planning takes (5000), and one beyond it (refused at once). Per size the median wall and CPU time beside
+# planning takes (2000 pupils, 30 000 choices), and one beyond it (refused at once). Per size the median wall and CPU time beside
 # the floor: the same program for the same S on a year of 30 pupils with a band too few, which searches
 # its whole time (start, reading, S of search, writing). The runs and the floor alternate; medians.
 #
@@ -35,7 +35,7 @@ run() {
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); --sekunden $seconds, $repeats runs each, medians"
 "$maker" geplant 1 "$folder/floor-year" 30
-for pupils in 300 1000 2500 5000 5001; do
+for pupils in 300 1000 2000 2001; do
   year=$folder/gross-$pupils
   "$maker" gross 1 "$year" "$pupils"
   : >"$folder/runs"

@@ -112,7 +112,15 @@ bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& prob
     problem.offers.clear();
     problem.pupils.clear();
     QHash<QString, int> pupilIndex;
+    QHash<QString, int> offerIndex; // subject and Kursart, case-folded
     QHash<QString, int> seen; // pupil, offer -> line
+    if (int(table.size()) > MostChoices) {
+        error = QStringLiteral("%1, Zeile %2: Mehr als %3 Wahlen: Die Planung ist für einen Jahrgang gemacht.")
+                    .arg(fileName)
+                    .arg(table[std::size_t(MostChoices)].line)
+                    .arg(MostChoices);
+        return false;
+    }
     for (const Row& row : table) {
         const auto fail = [&](const QString& why) {
             error = QStringLiteral("%1, Zeile %2: %3").arg(fileName).arg(row.line).arg(why);
@@ -127,10 +135,12 @@ bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& prob
             return fail(QStringLiteral("Das Fach fehlt."));
         if (kursart.isEmpty())
             return fail(QStringLiteral("Die Kursart fehlt."));
-        int offer = problem.offerByName(subject, kursart);
+        const QString offerKey = subject.toCaseFolded() + QChar(0) + kursart.toCaseFolded();
+        int offer = offerIndex.value(offerKey, -1);
         if (offer < 0) {
+            offer = int(problem.offers.size());
+            offerIndex.insert(offerKey, offer);
             problem.offers.push_back(Offer { subject, kursart, 1, 0, 0, QStringLiteral("%1, Zeile %2").arg(fileName).arg(row.line) });
-            offer = int(problem.offers.size()) - 1;
         }
         const QString key = name.toCaseFolded();
         auto it = pupilIndex.find(key);

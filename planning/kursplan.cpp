@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 namespace fw::planning {
 
@@ -81,7 +82,7 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
     QHash<QString, int> offerIndex;
     QHash<QString, int> pupilLine; // case-folded name -> line
     std::vector<int> offerLine;
-    int courses = 0;
+    int courses = 0, choices = 0;
     std::vector<std::pair<int, QStringList>> bandLines, placements;
     for (int i = 1; i < int(lines.size()); ++i) {
         const QString& raw = lines[i];
@@ -99,7 +100,7 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
         } else if (kind == QLatin1String("Fach")) {
             Offer o;
             if (f.size() != 6 || f[1].isEmpty() || f[2].isEmpty() || !integer(f[3], 0, MostCourses, o.courses)
-                || !integer(f[4], 0, MostPupils, o.least) || !integer(f[5], 0, MostPupils, o.most))
+                || !integer(f[4], 0, std::numeric_limits<int>::max(), o.least) || !integer(f[5], 0, std::numeric_limits<int>::max(), o.most))
                 return fail(n, QStringLiteral("„Fach;FACH;KURSART;KURSE;MINDESTENS;HÖCHSTENS“ erwartet, Kurse bis %1.").arg(MostCourses));
             if (const int earlier = offerIndex.value(key(f[1], f[2]), -1); earlier >= 0)
                 return fail(n, QStringLiteral("%1 (%2) steht schon in Zeile %3.").arg(f[1], f[2]).arg(offerLine[std::size_t(earlier)]));
@@ -131,6 +132,9 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
                 return fail(n, QStringLiteral("Mehr als %1 Schüler: Die Planung ist für einen Jahrgang gemacht.").arg(MostPupils));
             if (int(f.size()) > 2 + 2 * MostBands)
                 return fail(n, QStringLiteral("„%1“ hat mehr als %2 Wahlen; mehr Schienen gibt es nicht.").arg(f[1]).arg(MostBands));
+            choices += (int(f.size()) - 2) / 2;
+            if (choices > MostChoices)
+                return fail(n, QStringLiteral("Mehr als %1 Wahlen: Die Planung ist für einen Jahrgang gemacht.").arg(MostChoices));
             Pupil pupil { f[1], {} };
             for (int j = 2; j + 1 < int(f.size()); j += 2) {
                 const int o = offerIndex.value(key(f[j], f[j + 1]), -1);

@@ -218,6 +218,13 @@ namespace detail {
                         .arg(MostPupils);
             return false;
         }
+        long long choices = 0;
+        for (const Pupil& pupil : problem.pupils)
+            choices += (long long)pupil.choices.size();
+        if (choices > MostChoices) {
+            error = QStringLiteral("%1 Wahlen sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).").arg(choices).arg(MostChoices);
+            return false;
+        }
         for (const Pupil& pupil : problem.pupils)
             if (int(pupil.choices.size()) > MostBands) {
                 error = QStringLiteral("„%1“ hat %2 Wahlen; mehr als %3 Schienen gibt es nicht.").arg(pupil.name).arg(pupil.choices.size()).arg(MostBands);

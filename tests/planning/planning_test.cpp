@@ -412,6 +412,10 @@ TEST(Input, EveryFileIsCheckedAsAWholeAndAFaultNamedAtItsLine)
     QByteArray crowd = "Schüler;Fach;Kursart\n";
     for (int p = 0; p <= MostPupils; ++p)
         crowd += "P" + QByteArray::number(p) + ";Physik;GK\n";
+    QByteArray busy = "Schüler;Fach;Kursart\n";
+    for (int p = 0; p < MostPupils; ++p)
+        for (int c = 0; c < 16; ++c)
+            busy += "P" + QByteArray::number(p) + ";F" + QByteArray::number(c) + ";GK\n";
     QByteArray greedy = "Schüler;Fach;Kursart\n";
     for (int c = 0; c <= MostBands; ++c)
         greedy += "P;Fach " + QByteArray::number(c) + ";GK\n";
@@ -434,7 +438,8 @@ TEST(Input, EveryFileIsCheckedAsAWholeAndAFaultNamedAtItsLine)
         { "one Windows-1252 line in UTF-8", oneWindowsLine, courses, "", "wahlen.csv, Zeile 3: Die Zeile ist nicht in UTF-8" },
         { "names made twice", clash, "Fach;Kursart;Kurse\nPhysik;GK;11\nPhysik;GK1;1\n", "",
             "kurse.csv, Zeile 3: Der Kursname „Physik-GK11“ entsteht aus Physik (GK) und aus Physik (GK1)" },
-        { "more pupils than a year", crowd, "", "", "wahlen.csv, Zeile 5002: Mehr als 5000 Schüler" },
+        { "more pupils than a year", crowd, "", "", "wahlen.csv, Zeile 2002: Mehr als 2000 Schüler" },
+        { "more choices than a year", busy, "", "", "wahlen.csv, Zeile 30002: Mehr als 30000 Wahlen" },
         { "more choices than bands", greedy, "", "", "wahlen.csv, Zeile 66: „P“ hat mehr als 64 Wahlen" },
         { "course count beyond a year", choices, courses + "Extra;GK;2000000000\n", "", "2000000000 Kurse sind mehr, als ein Jahrgang nutzen kann" },
         { "more rules than a year", choices, courses, manyRules, "regeln.csv, Zeile 5002: Mehr als 5000 Regeln" },
