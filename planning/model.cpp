@@ -513,6 +513,22 @@ namespace detail {
             for (int k = 0; k < c.courses; ++k)
                 if (!c.teacher[std::size_t(k)].isEmpty())
                     byTeacher[c.teacher[std::size_t(k)]].push_back(k);
+            // Each of a teacher's courses needs a band of its own: named are the teacher's first rule and
+            // the one that goes over.
+            for (int k = 0; k < c.courses; ++k) {
+                const std::vector<int>& courses = byTeacher.value(c.teacher[std::size_t(k)]);
+                if (int(courses.size()) <= c.bands)
+                    continue;
+                std::vector<int> rules;
+                for (int course : courses)
+                    rules.push_back(teacherBy[std::size_t(course)]);
+                std::sort(rules.begin(), rules.end());
+                return contradiction(QStringLiteral("Die Lehrkraft „%1“ hat %2 Kurse, es gibt aber nur %3 Schienen.")
+                                         .arg(c.teacher[std::size_t(k)])
+                                         .arg(courses.size())
+                                         .arg(c.bands),
+                    { rules.front(), rules[std::size_t(c.bands)] });
+            }
             for (int a = 0; a < c.courses; ++a)
                 if (!c.teacher[std::size_t(a)].isEmpty())
                     for (int b : byTeacher.value(c.teacher[std::size_t(a)]))

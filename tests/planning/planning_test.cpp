@@ -481,6 +481,9 @@ TEST(Input, RulesThatContradictOnlyTogetherAreNamedEachWithItsLine)
         std::vector<int> lines; // each named in the message
     };
     const QByteArray neutral = "Lehrkraft;" + gk + ";XYZ\n";
+    QByteArray busyTeacher = neutral;
+    for (int k = 0; k < 7; ++k)
+        busyTeacher += "Lehrkraft;" + p.courseName(k).toUtf8() + ";T\n";
     const std::vector<Case> cases {
         { "a band range and a band", neutral + "Kursart in Schienen;" + lkKursart + ";1-2\nKurs in Schiene;" + lk + ";5\n", { 3, 4 } },
         { "joined, each fixed elsewhere",
@@ -492,6 +495,7 @@ TEST(Input, RulesThatContradictOnlyTogetherAreNamedEachWithItsLine)
         { "joined, one teacher", neutral + "Lehrkraft;" + lk + ";ABC\nKurse in einer Schiene;" + lk + ";" + lk2 + "\nLehrkraft;" + lk2 + ";ABC\n",
             { 3, 4, 5 } },
         { "joined, at most one a band", neutral + "Kurse in einer Schiene;" + lk + ";" + lk2 + "\nHöchstens je Schiene;" + lkSubject + ";1\n", { 3, 4 } },
+        { "one teacher, more courses than bands", busyTeacher, { 3, 9 } },
         { "pupil kept out, then put in",
             neutral + "Schüler nicht in Kurs;" + pupil + ";" + lk + "\nSchüler in Kurs;" + pupil + ";" + lk + "\n", { 3, 4 } },
     };
