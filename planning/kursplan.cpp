@@ -147,8 +147,13 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
             pupilLine.insert(f[1].toCaseFolded(), n);
             p.pupils.push_back(pupil);
         } else if (kind == QLatin1String("Schiene")) {
+            // Kept until every course is known; no more than a year has courses, so a huge file is not kept.
+            if (int(bandLines.size()) == MostCourses)
+                return fail(n, QStringLiteral("Mehr als %1 Zeilen „Schiene“: mehr, als ein Jahrgang Kurse hat.").arg(MostCourses));
             bandLines.push_back({ n, f });
         } else if (kind == QLatin1String("Platz")) {
+            if (int(placements.size()) == MostPupils)
+                return fail(n, QStringLiteral("Mehr als %1 Zeilen „Platz“: mehr, als ein Jahrgang Schüler hat.").arg(MostPupils));
             placements.push_back({ n, f });
         } else {
             return fail(n, QStringLiteral("Unbekannte Zeile „%1“.").arg(kind.left(40)));
