@@ -618,6 +618,9 @@ void PlanningTab::ruleKindChanged()
     }
     m_ui->ruleA->setPlaceholderText(a);
     m_ui->ruleB->setPlaceholderText(b);
+    // The fields are narrow: the whole hint on hovering.
+    m_ui->ruleA->setToolTip(a);
+    m_ui->ruleB->setToolTip(b);
     updateCompleters();
 }
 
