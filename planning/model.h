@@ -18,7 +18,7 @@ namespace fw::planning {
 // What the planning is made for: one school year of a school, a few hundred pupils with up to a dozen or
 // so choices each. Inputs beyond these sizes are refused when they are read (naming the line), so that
 // the model, the first plan and the search stay within the time the coordinator gives them (the time
-// beyond it grows with the choices: about a third of a second at 30 000, bench/planning_limit.sh).
+// beyond it grows with the choices: under a second at 30 000, bench/planning_limit.sh).
 constexpr int MostBands = 64; // a pupil's used bands are one 64-bit mask
 constexpr int MostPupils = 2000;
 constexpr int MostChoices = 30000; // all pupils' choices together
