@@ -23,6 +23,7 @@ run kombinationen "$here/kombinationen.sh" "$build"
 run records "$here/records.sh" "$build"
 run auswertung "$here/auswertung.sh" "$build"
 run planning "$here/planning.sh" "$build"
+run planning_limit "$here/planning_limit.sh" "$build"
 
 # The figure after the text $2 on the line of file $1 that holds it.
 figure() { awk -v text="$2" 'i = index($0, text) { split(substr($0, i + length(text)), w, " "); print w[1]; exit }' "$folder/$1"; }

@@ -242,8 +242,11 @@ void PlanningTab::setProblem(Problem problem, const QString& source, Plan plan)
         m_ui->bandsSpin->setValue(m_problem.bands);
     }
     m_problem.bands = m_ui->bandsSpin->value();
+    // A plan must fit its problem, bands included: the measures index by band.
     if (!m_result.plan.empty() && (int(m_result.plan.bandOfCourse.size()) != m_problem.courseCount()
-            || m_result.plan.courseOfChoice.size() != m_problem.pupils.size()))
+            || m_result.plan.courseOfChoice.size() != m_problem.pupils.size()
+            || std::any_of(m_result.plan.bandOfCourse.begin(), m_result.plan.bandOfCourse.end(),
+                [&](int band) { return band < 0 || band >= m_problem.bands; })))
         m_result.plan = {};
     m_ui->sourceLabel->setText(source.isEmpty() ? QStringLiteral("Keine Wahlen geladen")
                                                 : QStringLiteral("%1: %2 Schüler, %3 Fächer und Kursarten")
@@ -587,7 +590,7 @@ void PlanningTab::ruleKindChanged()
     switch (kind) {
     case RuleKind::CourseInBand:
     case RuleKind::CourseNotInBand:
-        a = QStringLiteral("Kurs, z. B. BI-GK1");
+        a = QStringLiteral("Kurs, z. B. Biologie-GK1");
         b = QStringLiteral("Schiene, z. B. 3");
         break;
     case RuleKind::KursartInBands:
@@ -615,6 +618,9 @@ void PlanningTab::ruleKindChanged()
     }
     m_ui->ruleA->setPlaceholderText(a);
     m_ui->ruleB->setPlaceholderText(b);
+    // The fields are narrow: the whole hint on hovering.
+    m_ui->ruleA->setToolTip(a);
+    m_ui->ruleB->setToolTip(b);
     updateCompleters();
 }
 

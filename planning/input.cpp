@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace fw::planning {
 
@@ -16,19 +17,6 @@ namespace {
         int line;
         QStringList cells;
     };
-
-    // Text of a spreadsheet's CSV: UTF-8 (with or without a byte order mark) when the bytes are valid
-    // UTF-8, else Windows-1252, as a German spreadsheet on Windows saves it.
-    QString decode(QByteArrayView bytes)
-    {
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes = bytes.sliced(3);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-        return fromWindows1252(bytes);
-    }
 
     QString simplified(QString name)
     {
@@ -43,16 +31,21 @@ namespace {
     bool rows(const QByteArray& bytes, const QString& fileName, const QStringList& headers, std::vector<Row>& out,
         int& columns, QString& error)
     {
-        const QString text = decode(bytes);
-        const QStringList lines = text.split(QLatin1Char('\n'));
+        const detail::TextLines text = detail::textLines(bytes, true);
+        if (text.badLine > 0) {
+            error = QStringLiteral("%1, Zeile %2: Die Zeile ist nicht in UTF-8 wie der Rest der Datei (Sonderzeichen aus "
+                                   "einer anderen Kodierung). Bitte die Datei als „CSV UTF-8“ speichern.")
+                        .arg(fileName)
+                        .arg(text.badLine);
+            return false;
+        }
+        const QStringList& lines = text.lines;
         int header = 0;
         for (int i = 0; i < int(lines.size()); ++i) {
-            QString line = lines[i];
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.trimmed().isEmpty() || line.remove(QLatin1Char(';')).trimmed().isEmpty())
+            const QString& line = lines[i];
+            if (QString(line).remove(QLatin1Char(';')).trimmed().isEmpty())
                 continue;
-            const QStringList c = detail::csvCells(lines[i].endsWith(QLatin1Char('\r')) ? lines[i].chopped(1) : lines[i]);
+            const QStringList c = detail::csvCells(line);
             if (header == 0) {
                 header = i + 1;
                 QStringList names = c;
@@ -119,7 +112,15 @@ bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& prob
     problem.offers.clear();
     problem.pupils.clear();
     QHash<QString, int> pupilIndex;
+    QHash<QString, int> offerIndex; // subject and Kursart, case-folded
     QHash<QString, int> seen; // pupil, offer -> line
+    if (int(table.size()) > MostChoices) {
+        error = QStringLiteral("%1, Zeile %2: Mehr als %3 Wahlen: Die Planung ist für einen Jahrgang gemacht.")
+                    .arg(fileName)
+                    .arg(table[std::size_t(MostChoices)].line)
+                    .arg(MostChoices);
+        return false;
+    }
     for (const Row& row : table) {
         const auto fail = [&](const QString& why) {
             error = QStringLiteral("%1, Zeile %2: %3").arg(fileName).arg(row.line).arg(why);
@@ -134,17 +135,23 @@ bool readChoices(const QByteArray& bytes, const QString& fileName, Problem& prob
             return fail(QStringLiteral("Das Fach fehlt."));
         if (kursart.isEmpty())
             return fail(QStringLiteral("Die Kursart fehlt."));
-        int offer = problem.offerByName(subject, kursart);
+        const QString offerKey = subject.toCaseFolded() + QChar(0) + kursart.toCaseFolded();
+        int offer = offerIndex.value(offerKey, -1);
         if (offer < 0) {
-            problem.offers.push_back(Offer { subject, kursart, 1, 0, 0, {} });
-            offer = int(problem.offers.size()) - 1;
+            offer = int(problem.offers.size());
+            offerIndex.insert(offerKey, offer);
+            problem.offers.push_back(Offer { subject, kursart, 1, 0, 0, QStringLiteral("%1, Zeile %2").arg(fileName).arg(row.line) });
         }
         const QString key = name.toCaseFolded();
         auto it = pupilIndex.find(key);
         if (it == pupilIndex.end()) {
+            if (int(problem.pupils.size()) == MostPupils)
+                return fail(QStringLiteral("Mehr als %1 Schüler: Die Planung ist für einen Jahrgang gemacht.").arg(MostPupils));
             it = pupilIndex.insert(key, int(problem.pupils.size()));
             problem.pupils.push_back(Pupil { name, {} });
         }
+        if (int(problem.pupils[std::size_t(*it)].choices.size()) == MostBands)
+            return fail(QStringLiteral("„%1“ hat mehr als %2 Wahlen; mehr Schienen gibt es nicht.").arg(name).arg(MostBands));
         const QString choiceKey = key + QChar(0) + QString::number(offer);
         if (const int earlier = seen.value(choiceKey); earlier > 0)
             return fail(QStringLiteral("„%1“ hat %2 (%3) schon in Zeile %4 gewählt.").arg(name, subject, kursart).arg(earlier));
@@ -174,6 +181,8 @@ bool readCourses(const QByteArray& bytes, const QString& fileName, Problem& prob
         int courses = 0, least = 0, most = 0;
         if (!number(row.cells[2], courses))
             return fail(QStringLiteral("„%1“ ist keine Zahl von Kursen.").arg(row.cells[2]));
+        if (courses > MostCourses)
+            return fail(QStringLiteral("%1 Kurse sind mehr, als ein Jahrgang nutzen kann (höchstens %2).").arg(courses).arg(MostCourses));
         if (columns == 5) {
             if (!row.cells[3].isEmpty() && !number(row.cells[3], least))
                 return fail(QStringLiteral("„%1“ ist keine Mindestgröße.").arg(row.cells[3]));
@@ -215,6 +224,10 @@ bool readRules(const QByteArray& bytes, const QString& fileName, Problem& proble
     if (!rows(bytes, fileName, { QStringLiteral("Regel;A;B") }, table, columns, error))
         return false;
     for (const Row& row : table) {
+        if (int(problem.rules.size()) == MostRules) {
+            error = QStringLiteral("%1, Zeile %2: Mehr als %3 Regeln: mehr, als ein Jahrgang braucht.").arg(fileName).arg(row.line).arg(MostRules);
+            return false;
+        }
         Rule rule;
         if (!ruleKindFromName(row.cells[0], rule.kind)) {
             error = QStringLiteral("%1, Zeile %2: Die Regel „%3“ gibt es nicht.").arg(fileName).arg(row.line).arg(row.cells[0]);
@@ -233,6 +246,48 @@ bool readRules(const QByteArray& bytes, const QString& fileName, Problem& proble
 }
 
 namespace detail {
+
+TextLines textLines(QByteArrayView bytes, bool windows1252)
+{
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes = bytes.sliced(3);
+    std::vector<QByteArrayView> raw;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            raw.push_back(bytes.sliced(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    raw.push_back(bytes.sliced(start));
+
+    TextLines out;
+    bool utf8 = bom; // some line needs UTF-8 to be read
+    int firstBad = 0;
+    QStringList decoded;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(raw[i]);
+        if (decoder.hasError()) {
+            if (firstBad == 0)
+                firstBad = int(i) + 1;
+        } else if (std::any_of(raw[i].begin(), raw[i].end(), [](char c) { return uchar(c) >= 0x80; })) {
+            utf8 = true;
+        }
+        decoded.append(std::move(text));
+    }
+    if (firstBad == 0) {
+        out.lines = std::move(decoded);
+    } else if (utf8 || !windows1252) {
+        out.badLine = firstBad;
+    } else {
+        for (QByteArrayView line : raw)
+            out.lines.append(fromWindows1252(line));
+    }
+    return out;
+}
 
     // Cells of one line; a cell in quotes may hold ";" and doubled quotes.
 QStringList csvCells(const QString& line)

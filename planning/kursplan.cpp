@@ -3,8 +3,10 @@
 #include "planning/csv.h"
 #include "planning/input.h"
 
+#include <QHash>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include <algorithm>
+#include <limits>
 
 namespace fw::planning {
 
@@ -54,52 +56,67 @@ QByteArray kursplanBytes(const Kursplan& k)
 
 bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& out, QString& error)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    Kursplan k;
-    Problem& p = k.problem;
     const auto fail = [&](int n, const QString& why) {
         error = n > 0 ? QStringLiteral("%1, Zeile %2: %3").arg(fileName).arg(n).arg(why) : QStringLiteral("%1: %2").arg(fileName, why);
         return false;
     };
-    if (utf8.hasError())
-        return fail(0, QStringLiteral("Die Datei ist kein Kursplan (kein UTF-8)."));
-    if (lines.isEmpty() || (lines[0].endsWith(u'\r') ? lines[0].chopped(1) : lines[0]) != Magic)
+    const detail::TextLines text = detail::textLines(bytes, false);
+    if (text.badLine > 0)
+        return fail(text.badLine, QStringLiteral("Die Zeile ist nicht in UTF-8 geschrieben; ein Kursplan ist es durchweg."));
+    const QStringList& lines = text.lines;
+    if (lines.isEmpty() || lines[0] != Magic)
         return fail(1, QStringLiteral("Die Datei ist kein Kursplan (erste Zeile „%1“ erwartet).").arg(Magic));
-    bool bandsSeen = false;
-    std::vector<std::pair<int, QStringList>> placements;
+
+    // The year first (bands, offers, rules, pupils), checked as a whole; then the plan, checked as a plan
+    // the search made is: every course in one band that exists, every pupil once, each of his courses one
+    // of the subject he chose and no two of them in one band.
+    Kursplan k;
+    Problem& p = k.problem;
+    const auto integer = [](const QString& t, int least, int most, int& v) {
+        bool ok = false;
+        v = t.toInt(&ok);
+        return ok && v >= least && v <= most;
+    };
+    const auto key = [](const QString& a, const QString& b) { return a.toCaseFolded() + QChar(0) + b.toCaseFolded(); };
+    int bandsLine = 0;
+    QHash<QString, int> offerIndex;
+    QHash<QString, int> pupilLine; // case-folded name -> line
+    std::vector<int> offerLine;
+    int courses = 0, choices = 0;
+    std::vector<std::pair<int, QStringList>> bandLines, placements;
     for (int i = 1; i < int(lines.size()); ++i) {
-        QString raw = lines[i];
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+        const QString& raw = lines[i];
         if (raw.trimmed().isEmpty())
             continue;
         const QStringList f = csvCells(raw);
         const QString& kind = f[0];
         const int n = i + 1;
-        const auto integer = [&](const QString& t, int least, int& v) {
-            bool ok = false;
-            v = t.toInt(&ok);
-            return ok && v >= least;
-        };
         if (kind == QLatin1String("Schienen")) {
-            if (f.size() != 2 || !integer(f[1], 1, p.bands))
-                return fail(n, QStringLiteral("Die Zahl der Schienen ist keine Zahl ab 1."));
-            bandsSeen = true;
+            if (bandsLine > 0)
+                return fail(n, QStringLiteral("Die Zahl der Schienen steht schon in Zeile %1.").arg(bandsLine));
+            if (f.size() != 2 || !integer(f[1], 1, MostBands, p.bands))
+                return fail(n, QStringLiteral("Die Zahl der Schienen ist keine Zahl von 1 bis %1.").arg(MostBands));
+            bandsLine = n;
         } else if (kind == QLatin1String("Fach")) {
             Offer o;
-            if (f.size() != 6 || f[1].isEmpty() || f[2].isEmpty() || !integer(f[3], 0, o.courses) || !integer(f[4], 0, o.least)
-                || !integer(f[5], 0, o.most))
-                return fail(n, QStringLiteral("„Fach;FACH;KURSART;KURSE;MINDESTENS;HÖCHSTENS“ erwartet."));
-            if (p.offerByName(f[1], f[2]) >= 0)
-                return fail(n, QStringLiteral("%1 (%2) steht zweimal in der Datei.").arg(f[1], f[2]));
+            if (f.size() != 6 || f[1].isEmpty() || f[2].isEmpty() || !integer(f[3], 0, MostCourses, o.courses)
+                || !integer(f[4], 0, std::numeric_limits<int>::max(), o.least) || !integer(f[5], 0, std::numeric_limits<int>::max(), o.most))
+                return fail(n, QStringLiteral("„Fach;FACH;KURSART;KURSE;MINDESTENS;HÖCHSTENS“ erwartet, Kurse bis %1.").arg(MostCourses));
+            if (const int earlier = offerIndex.value(key(f[1], f[2]), -1); earlier >= 0)
+                return fail(n, QStringLiteral("%1 (%2) steht schon in Zeile %3.").arg(f[1], f[2]).arg(offerLine[std::size_t(earlier)]));
+            courses += o.courses;
+            if (courses > MostCourses)
+                return fail(n, QStringLiteral("Mehr als %1 Kurse: mehr, als ein Jahrgang nutzen kann.").arg(MostCourses));
             o.subject = f[1];
             o.kursart = f[2];
             o.origin = QStringLiteral("%1, Zeile %2").arg(fileName).arg(n);
+            offerIndex.insert(key(f[1], f[2]), int(p.offers.size()));
+            offerLine.push_back(n);
             p.offers.push_back(o);
         } else if (kind == QLatin1String("Regel")) {
             Rule r;
+            if (int(p.rules.size()) == MostRules)
+                return fail(n, QStringLiteral("Mehr als %1 Regeln: mehr, als ein Jahrgang braucht.").arg(MostRules));
             if (f.size() != 4 || !ruleKindFromName(f[1], r.kind))
                 return fail(n, QStringLiteral("„Regel;ART;A;B“ mit einer bekannten Regel erwartet."));
             r.a = f[2];
@@ -109,62 +126,105 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
         } else if (kind == QStringLiteral("Schüler")) {
             if (f.size() < 2 || f[1].isEmpty() || f.size() % 2 != 0)
                 return fail(n, QStringLiteral("„Schüler;NAME;FACH;KURSART;…“ erwartet."));
+            if (const int earlier = pupilLine.value(f[1].toCaseFolded()); earlier > 0)
+                return fail(n, QStringLiteral("„%1“ steht schon in Zeile %2.").arg(f[1]).arg(earlier));
+            if (int(p.pupils.size()) == MostPupils)
+                return fail(n, QStringLiteral("Mehr als %1 Schüler: Die Planung ist für einen Jahrgang gemacht.").arg(MostPupils));
+            if (int(f.size()) > 2 + 2 * MostBands)
+                return fail(n, QStringLiteral("„%1“ hat mehr als %2 Wahlen; mehr Schienen gibt es nicht.").arg(f[1]).arg(MostBands));
+            choices += (int(f.size()) - 2) / 2;
+            if (choices > MostChoices)
+                return fail(n, QStringLiteral("Mehr als %1 Wahlen: Die Planung ist für einen Jahrgang gemacht.").arg(MostChoices));
             Pupil pupil { f[1], {} };
             for (int j = 2; j + 1 < int(f.size()); j += 2) {
-                const int o = p.offerByName(f[j], f[j + 1]);
+                const int o = offerIndex.value(key(f[j], f[j + 1]), -1);
                 if (o < 0)
                     return fail(n, QStringLiteral("%1 (%2) steht in keiner Zeile „Fach“ davor.").arg(f[j], f[j + 1]));
                 if (std::find(pupil.choices.begin(), pupil.choices.end(), o) != pupil.choices.end())
                     return fail(n, QStringLiteral("%1 (%2) ist zweimal gewählt.").arg(f[j], f[j + 1]));
                 pupil.choices.push_back(o);
             }
+            pupilLine.insert(f[1].toCaseFolded(), n);
             p.pupils.push_back(pupil);
         } else if (kind == QLatin1String("Schiene")) {
-            int band = 0;
-            const int c = f.size() == 3 ? p.courseByName(f[1]) : -1;
-            if (c < 0 || !integer(f[2], 1, band) || band > p.bands)
-                return fail(n, QStringLiteral("„Schiene;KURS;N“ mit einem Kurs und einer Schiene von 1 bis %1 erwartet.").arg(p.bands));
-            if (k.plan.bandOfCourse.empty())
-                k.plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
-            k.plan.bandOfCourse[std::size_t(c)] = band - 1;
+            // Kept until every course is known; no more than a year has courses, so a huge file is not kept.
+            if (int(bandLines.size()) == MostCourses)
+                return fail(n, QStringLiteral("Mehr als %1 Zeilen „Schiene“: mehr, als ein Jahrgang Kurse hat.").arg(MostCourses));
+            bandLines.push_back({ n, f });
         } else if (kind == QLatin1String("Platz")) {
+            if (int(placements.size()) == MostPupils)
+                return fail(n, QStringLiteral("Mehr als %1 Zeilen „Platz“: mehr, als ein Jahrgang Schüler hat.").arg(MostPupils));
             placements.push_back({ n, f });
         } else {
-            return fail(n, QStringLiteral("Unbekannte Zeile „%1“.").arg(kind));
+            return fail(n, QStringLiteral("Unbekannte Zeile „%1“.").arg(kind.left(40)));
         }
     }
-    if (!bandsSeen)
+    if (bandsLine == 0)
         return fail(0, QStringLiteral("Die Zeile „Schienen“ fehlt."));
-    if (!k.plan.bandOfCourse.empty()) {
-        for (int c = 0; c < int(k.plan.bandOfCourse.size()); ++c)
-            if (k.plan.bandOfCourse[std::size_t(c)] < 0)
-                return fail(0, QStringLiteral("Für den Kurs %1 fehlt die Zeile „Schiene“.").arg(p.courseName(c)));
-        k.plan.courseOfChoice.resize(p.pupils.size());
-        std::vector<char> seen(p.pupils.size(), 0);
-        for (const auto& [n, f] : placements) {
-            std::size_t i = 0;
-            while (i < p.pupils.size() && p.pupils[i].name != f[1])
-                ++i;
-            if (i == p.pupils.size() || seen[i])
-                return fail(n, QStringLiteral("„%1“ ist kein Schüler oder steht zweimal.").arg(f.value(1)));
-            seen[i] = 1;
-            const Pupil& pupil = p.pupils[i];
-            if (int(f.size()) != 2 + int(pupil.choices.size()))
-                return fail(n, QStringLiteral("Für jede der %1 Wahlen ein Kurs oder ein leeres Feld erwartet.").arg(pupil.choices.size()));
-            for (std::size_t j = 0; j < pupil.choices.size(); ++j) {
-                const QString& name = f[int(j) + 2];
-                const int c = name.isEmpty() ? -1 : p.courseByName(name);
-                if (!name.isEmpty() && (c < 0 || p.offerOfCourse(c) != pupil.choices[j]))
-                    return fail(n, QStringLiteral("„%1“ ist kein Kurs der %2. Wahl.").arg(name).arg(j + 1));
-                k.plan.courseOfChoice[i].push_back(c);
-            }
-        }
-        for (std::size_t i = 0; i < p.pupils.size(); ++i)
-            if (!seen[i])
-                return fail(0, QStringLiteral("Für „%1“ fehlt die Zeile „Platz“.").arg(p.pupils[i].name));
-    } else if (!placements.empty()) {
-        return fail(placements.front().first, QStringLiteral("Eine Zeile „Platz“ ohne Zeilen „Schiene“."));
+    if (const QString clash = courseNameClash(p); !clash.isEmpty())
+        return fail(0, clash);
+    if (bandLines.empty()) {
+        if (!placements.empty())
+            return fail(placements.front().first, QStringLiteral("Eine Zeile „Platz“ ohne Zeilen „Schiene“."));
+        out = std::move(k);
+        return true;
     }
+
+    QHash<QString, int> courseIndex;
+    for (int c = 0; c < p.courseCount(); ++c)
+        courseIndex.insert(p.courseName(c).toCaseFolded(), c);
+    const auto course = [&](const QString& name) { return courseIndex.value(name.trimmed().toCaseFolded(), -1); };
+    k.plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
+    std::vector<int> bandLineOf(std::size_t(p.courseCount()), 0);
+    for (const auto& [n, f] : bandLines) {
+        int band = 0;
+        const int c = f.size() == 3 ? course(f[1]) : -1;
+        if (c < 0 || !integer(f[2], 1, p.bands, band))
+            return fail(n, QStringLiteral("„Schiene;KURS;N“ mit einem Kurs und einer Schiene von 1 bis %1 erwartet.").arg(p.bands));
+        if (bandLineOf[std::size_t(c)] > 0)
+            return fail(n, QStringLiteral("Der Kurs %1 steht schon in Zeile %2.").arg(p.courseName(c)).arg(bandLineOf[std::size_t(c)]));
+        bandLineOf[std::size_t(c)] = n;
+        k.plan.bandOfCourse[std::size_t(c)] = band - 1;
+    }
+    for (int c = 0; c < int(k.plan.bandOfCourse.size()); ++c)
+        if (k.plan.bandOfCourse[std::size_t(c)] < 0)
+            return fail(0, QStringLiteral("Für den Kurs %1 fehlt die Zeile „Schiene“.").arg(p.courseName(c)));
+    QHash<QString, int> pupilIndex;
+    for (int i = 0; i < int(p.pupils.size()); ++i)
+        pupilIndex.insert(p.pupils[std::size_t(i)].name.toCaseFolded(), i);
+    k.plan.courseOfChoice.resize(p.pupils.size());
+    std::vector<int> placedLine(p.pupils.size(), 0);
+    for (const auto& [n, f] : placements) {
+        const int i = pupilIndex.value(f.value(1).toCaseFolded(), -1);
+        if (i < 0)
+            return fail(n, QStringLiteral("„%1“ steht in keiner Zeile „Schüler“.").arg(f.value(1)));
+        if (placedLine[std::size_t(i)] > 0)
+            return fail(n, QStringLiteral("Die Kurse von „%1“ stehen schon in Zeile %2.").arg(f[1]).arg(placedLine[std::size_t(i)]));
+        placedLine[std::size_t(i)] = n;
+        const Pupil& pupil = p.pupils[std::size_t(i)];
+        if (int(f.size()) != 2 + int(pupil.choices.size()))
+            return fail(n, QStringLiteral("Für jede der %1 Wahlen ein Kurs oder ein leeres Feld erwartet.").arg(pupil.choices.size()));
+        std::vector<int> courseInBand(std::size_t(p.bands), -1);
+        for (std::size_t j = 0; j < pupil.choices.size(); ++j) {
+            const QString& name = f[int(j) + 2];
+            const int c = name.isEmpty() ? -1 : course(name);
+            if (!name.isEmpty() && (c < 0 || p.offerOfCourse(c) != pupil.choices[j]))
+                return fail(n, QStringLiteral("„%1“ ist kein Kurs der %2. Wahl.").arg(name).arg(j + 1));
+            if (c >= 0) {
+                int& there = courseInBand[std::size_t(k.plan.bandOfCourse[std::size_t(c)])];
+                if (there >= 0)
+                    return fail(n, QStringLiteral("„%1“ sitzt in Schiene %2 in %3 und in %4; ein Schüler hat je Schiene einen Kurs.")
+                                       .arg(pupil.name)
+                                       .arg(k.plan.bandOfCourse[std::size_t(c)] + 1)
+                                       .arg(p.courseName(there), p.courseName(c)));
+                there = c;
+            }
+            k.plan.courseOfChoice[std::size_t(i)].push_back(c);
+        }
+    }
+    for (std::size_t i = 0; i < p.pupils.size(); ++i)
+        if (placedLine[i] == 0)
+            return fail(0, QStringLiteral("Für „%1“ fehlt die Zeile „Platz“.").arg(p.pupils[i].name));
     out = std::move(k);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <map>
 #include <numeric>
 
 namespace fw::planning {
@@ -115,6 +116,32 @@ std::vector<int> Problem::demand() const
     return d;
 }
 
+QString courseNameClash(const Problem& problem)
+{
+    // Rules and files find courses by name without regard to case: subject "X" Kursart "GK" with 11
+    // courses and Kursart "GK1" both make "X-GK11", and a rule would bind to whichever comes first.
+    QHash<QString, int> named;
+    int course = 0;
+    for (int o = 0; o < int(problem.offers.size()); ++o)
+        for (int k = 0; k < problem.offers[std::size_t(o)].courses; ++k, ++course) {
+            const QString name = problem.courseName(course);
+            const int earlier = named.value(name.toCaseFolded(), -1);
+            if (earlier < 0) {
+                named.insert(name.toCaseFolded(), o);
+                continue;
+            }
+            const Offer& a = problem.offers[std::size_t(earlier)];
+            const Offer& b = problem.offers[std::size_t(o)];
+            const QString where = !b.origin.isEmpty() ? b.origin + QStringLiteral(": ")
+                : !a.origin.isEmpty()                 ? a.origin + QStringLiteral(": ")
+                                                      : QString();
+            return QStringLiteral("%1Der Kursname „%2“ entsteht aus %3 (%4) und aus %5 (%6); Kursnamen müssen eindeutig sein. "
+                                  "Bitte eine Kursart oder ein Fach anders nennen.")
+                .arg(where, name, a.subject, a.kursart, b.subject, b.kursart);
+        }
+    return {};
+}
+
 void proposeCourses(Problem& problem, int largest)
 {
     largest = std::max(1, largest);
@@ -122,6 +149,22 @@ void proposeCourses(Problem& problem, int largest)
     for (std::size_t o = 0; o < problem.offers.size(); ++o)
         problem.offers[o].courses = demand[o] == 0 ? 0 : (demand[o] + largest - 1) / largest;
 }
+
+namespace {
+    // Every course by its name as rules name it (trimmed, without regard to case), built once for a whole
+    // set of rules rather than searched per rule.
+    QHash<QString, int> courseIndex(const Problem& problem)
+    {
+        QHash<QString, int> index;
+        int course = 0;
+        for (const Offer& offer : problem.offers) {
+            const QString stem = (offer.subject + QLatin1Char('-') + offer.kursart).toCaseFolded();
+            for (int n = 1; n <= offer.courses; ++n, ++course)
+                index.insert(stem + QString::number(n), course);
+        }
+        return index;
+    }
+} // namespace
 
 namespace detail {
 
@@ -169,6 +212,24 @@ namespace detail {
             error = QStringLiteral("Es gibt keine Wahlen zu planen.");
             return false;
         }
+        if (int(problem.pupils.size()) > MostPupils) {
+            error = QStringLiteral("%1 Schüler sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).")
+                        .arg(problem.pupils.size())
+                        .arg(MostPupils);
+            return false;
+        }
+        long long choices = 0;
+        for (const Pupil& pupil : problem.pupils)
+            choices += (long long)pupil.choices.size();
+        if (choices > MostChoices) {
+            error = QStringLiteral("%1 Wahlen sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).").arg(choices).arg(MostChoices);
+            return false;
+        }
+        for (const Pupil& pupil : problem.pupils)
+            if (int(pupil.choices.size()) > MostBands) {
+                error = QStringLiteral("„%1“ hat %2 Wahlen; mehr als %3 Schienen gibt es nicht.").arg(pupil.name).arg(pupil.choices.size()).arg(MostBands);
+                return false;
+            }
         const std::vector<int> demand = problem.demand();
         for (std::size_t o = 0; o < problem.offers.size(); ++o) {
             const Offer& offer = problem.offers[o];
@@ -190,6 +251,22 @@ namespace detail {
                 return false;
             }
         }
+        if (int(problem.rules.size()) > MostRules) {
+            error = QStringLiteral("%1 Regeln sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).")
+                        .arg(problem.rules.size())
+                        .arg(MostRules);
+            return false;
+        }
+        if (problem.courseCount() > MostCourses) {
+            error = QStringLiteral("%1 Kurse sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).")
+                        .arg(problem.courseCount())
+                        .arg(MostCourses);
+            return false;
+        }
+        if (const QString clash = courseNameClash(problem); !clash.isEmpty()) {
+            error = clash;
+            return false;
+        }
         c.bands = problem.bands;
         c.courses = problem.courseCount();
         for (int o = 0; o < int(problem.offers.size()); ++o)
@@ -200,8 +277,13 @@ namespace detail {
         c.teacher.assign(std::size_t(c.courses), QString());
 
         QHash<QString, int> pupilIndex;
-        for (int p = 0; p < int(problem.pupils.size()); ++p)
-            pupilIndex.insert(problem.pupils[std::size_t(p)].name.trimmed().toCaseFolded(), p);
+        QHash<QString, int> twice; // names two pupils share: a rule naming one of them is refused
+        for (int p = 0; p < int(problem.pupils.size()); ++p) {
+            const QString key = problem.pupils[std::size_t(p)].name.trimmed().toCaseFolded();
+            if (pupilIndex.contains(key))
+                twice.insert(key, p);
+            pupilIndex.insert(key, p);
+        }
 
         c.choiceStart.push_back(0);
         for (const Pupil& p : problem.pupils) {
@@ -220,16 +302,61 @@ namespace detail {
 
         UnionFind together(c.courses);
         std::vector<std::pair<int, int>> apartRules;
+        std::vector<int> apartBy; // per pair of apartRules: the rule, or -1 for a teacher's
         std::vector<int> fixedBand(std::size_t(c.courses), -1);
+        const QHash<QString, int> courses = courseIndex(problem);
         std::vector<int> pinned(c.options.size(), -1); // per choice: the course a rule puts the pupil in
-        for (const Rule& rule : problem.rules) {
+        std::vector<int> pinnedBy(c.options.size(), -1); // the rule that did
+        // The rules that narrow each course's bands, and the rules that join courses: when they contradict
+        // only together, the message names every one of them.
+        std::vector<std::vector<int>> narrowedBy(std::size_t(c.courses));
+        std::vector<std::pair<int, int>> joinedBy; // rule, course
+        std::vector<int> fixedBy(std::size_t(c.courses), -1), teacherBy(std::size_t(c.courses), -1);
+        std::map<int, std::vector<int>> choiceBy; // per choice a rule names: the rules on it
+        std::vector<int> mostBy; // per c.most: its rule
+        // " (with RULE; RULE)": the other rules that contradict together with one.
+        const auto alongWith = [&](std::vector<int> rules) {
+            std::sort(rules.begin(), rules.end());
+            rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+            QStringList texts;
+            for (int r : rules)
+                texts.append(ruleText(problem.rules[std::size_t(r)]));
+            return texts.isEmpty() ? QString() : QStringLiteral(" (zusammen mit %1)").arg(texts.join(QStringLiteral("; ")));
+        };
+        // The message for rules that contradict only together: every rule involved, in the files' order.
+        const auto contradiction = [&](const QString& what, std::vector<int> rules) {
+            std::sort(rules.begin(), rules.end());
+            rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+            QStringList texts;
+            for (int r : rules)
+                texts.append(ruleText(problem.rules[std::size_t(r)]));
+            error = texts.isEmpty() ? what : QStringLiteral("%1 Beteiligte Regeln: %2").arg(what, texts.join(QStringLiteral("; ")));
+            return false;
+        };
+        // The rules behind a group of courses: those that narrow their bands and those that join them.
+        const auto groupRules = [&](const std::vector<int>& courses, bool narrowing) {
+            std::vector<int> rules;
+            for (int k : courses) {
+                if (narrowing)
+                    rules.insert(rules.end(), narrowedBy[std::size_t(k)].begin(), narrowedBy[std::size_t(k)].end());
+                for (const auto& [r, x] : joinedBy)
+                    if (x == k)
+                        rules.push_back(r);
+            }
+            return rules;
+        };
+        for (int r = 0; r < int(problem.rules.size()); ++r) {
+            const Rule& rule = problem.rules[std::size_t(r)];
             const QString text = ruleText(rule);
+            const auto earlier = [&](int other) {
+                return other >= 0 ? QStringLiteral(" (%1)").arg(ruleText(problem.rules[std::size_t(other)])) : QString();
+            };
             const auto fail = [&](const QString& why) {
                 error = QStringLiteral("%1: %2").arg(text, why);
                 return false;
             };
             const auto course = [&](const QString& name, int& index) {
-                index = problem.courseByName(name);
+                index = courses.value(name.trimmed().toCaseFolded(), -1);
                 if (index < 0)
                     return fail(QStringLiteral("Den Kurs „%1“ gibt es nicht.").arg(name.trimmed()));
                 c.namedCourse[std::size_t(index)] = 1;
@@ -245,6 +372,8 @@ namespace detail {
                 const auto it = pupilIndex.constFind(name.trimmed().toCaseFolded());
                 if (it == pupilIndex.constEnd())
                     return fail(QStringLiteral("Den Schüler „%1“ gibt es nicht.").arg(name.trimmed()));
+                if (twice.contains(name.trimmed().toCaseFolded()))
+                    return fail(QStringLiteral("Zwei Schüler heißen „%1“: die Regel träfe nur einen.").arg(name.trimmed()));
                 const int offer = c.offerOf[std::size_t(course)];
                 const Pupil& pupil = problem.pupils[std::size_t(*it)];
                 const auto at = std::find(pupil.choices.begin(), pupil.choices.end(), offer);
@@ -261,14 +390,19 @@ namespace detail {
                 if (!course(rule.a, x) || !band(rule.b, y))
                     return false;
                 if (fixedBand[std::size_t(x)] >= 0 && fixedBand[std::size_t(x)] != y)
-                    return fail(QStringLiteral("Der Kurs ist schon in Schiene %1 gesetzt.").arg(fixedBand[std::size_t(x)] + 1));
+                    return fail(QStringLiteral("Der Kurs ist schon in Schiene %1 gesetzt%2.")
+                                    .arg(fixedBand[std::size_t(x)] + 1)
+                                    .arg(earlier(fixedBy[std::size_t(x)])));
                 fixedBand[std::size_t(x)] = y;
+                fixedBy[std::size_t(x)] = r;
                 c.allowed[std::size_t(x)] &= uint64_t(1) << y;
+                narrowedBy[std::size_t(x)].push_back(r);
                 break;
             case RuleKind::CourseNotInBand:
                 if (!course(rule.a, x) || !band(rule.b, y))
                     return false;
                 c.allowed[std::size_t(x)] &= ~(uint64_t(1) << y);
+                narrowedBy[std::size_t(x)].push_back(r);
                 break;
             case RuleKind::KursartInBands: {
                 const QStringList range = rule.b.split(QLatin1Char('-'));
@@ -289,6 +423,7 @@ namespace detail {
                 for (int k = 0; k < c.courses; ++k)
                     if (problem.offers[std::size_t(c.offerOf[std::size_t(k)])].kursart.compare(rule.a.trimmed(), Qt::CaseInsensitive) == 0) {
                         c.allowed[std::size_t(k)] &= mask;
+                        narrowedBy[std::size_t(k)].push_back(r);
                         any = true;
                     }
                 if (!any)
@@ -299,6 +434,7 @@ namespace detail {
                 if (!course(rule.a, x) || !course(rule.b, y))
                     return false;
                 together.join(x, y);
+                joinedBy.push_back({ r, x });
                 break;
             case RuleKind::CoursesApart:
                 if (!course(rule.a, x) || !course(rule.b, y))
@@ -306,6 +442,7 @@ namespace detail {
                 if (x == y)
                     return fail(QStringLiteral("Ein Kurs kann nicht von sich selbst getrennt werden."));
                 apartRules.push_back({ x, y });
+                apartBy.push_back(r);
                 break;
             case RuleKind::PupilInCourse:
             case RuleKind::PupilNotInCourse: {
@@ -314,16 +451,21 @@ namespace detail {
                 std::vector<int>& opts = c.options[std::size_t(y)];
                 if (rule.kind == RuleKind::PupilInCourse) {
                     if (pinned[std::size_t(y)] >= 0 && pinned[std::size_t(y)] != x)
-                        return fail(QStringLiteral("Der Schüler ist schon in %1 gesetzt.").arg(problem.courseName(pinned[std::size_t(y)])));
+                        return fail(QStringLiteral("Der Schüler ist schon in %1 gesetzt%2.")
+                                        .arg(problem.courseName(pinned[std::size_t(y)]))
+                                        .arg(earlier(pinnedBy[std::size_t(y)])));
                     pinned[std::size_t(y)] = x;
+                    pinnedBy[std::size_t(y)] = r;
                     if (std::find(opts.begin(), opts.end(), x) == opts.end())
-                        return fail(QStringLiteral("Eine andere Regel schließt den Schüler von diesem Kurs aus."));
+                        return fail(QStringLiteral("Eine andere Regel schließt den Schüler von diesem Kurs aus%1.")
+                                        .arg(alongWith(choiceBy[std::size_t(y)])));
                     opts = { x };
                 } else {
                     opts.erase(std::remove(opts.begin(), opts.end(), x), opts.end());
                     if (opts.empty())
-                        return fail(QStringLiteral("Damit bleibt dem Schüler kein Kurs des Fachs."));
+                        return fail(QStringLiteral("Damit bleibt dem Schüler kein Kurs des Fachs%1.").arg(alongWith(choiceBy[std::size_t(y)])));
                 }
+                choiceBy[std::size_t(y)].push_back(r);
                 break;
             }
             case RuleKind::MostPerBand: {
@@ -343,6 +485,7 @@ namespace detail {
                                     .arg(limit)
                                     .arg(c.bands));
                 c.most.push_back(std::move(most));
+                mostBy.push_back(r);
                 break;
             }
             case RuleKind::Teacher: {
@@ -353,22 +496,47 @@ namespace detail {
                     return fail(QStringLiteral("Das Kürzel der Lehrkraft fehlt."));
                 QString& held = c.teacher[std::size_t(x)];
                 if (!held.isEmpty() && held != who)
-                    return fail(QStringLiteral("Der Kurs hat schon die Lehrkraft „%1“.").arg(held));
+                    return fail(QStringLiteral("Der Kurs hat schon die Lehrkraft „%1“%2.").arg(held).arg(earlier(teacherBy[std::size_t(x)])));
                 held = who;
+                teacherBy[std::size_t(x)] = r;
                 break;
             }
             }
         }
         for (int k = 0; k < c.courses; ++k)
-            if (c.allowed[std::size_t(k)] == 0) {
-                error = QStringLiteral("Die Regeln lassen dem Kurs %1 keine Schiene: sie widersprechen sich.").arg(problem.courseName(k));
-                return false;
-            }
+            if (c.allowed[std::size_t(k)] == 0)
+                return contradiction(QStringLiteral("Die Regeln lassen dem Kurs %1 keine Schiene: sie widersprechen sich.").arg(problem.courseName(k)),
+                    narrowedBy[std::size_t(k)]);
         // Teachers: two courses of one teacher never share a band.
-        for (int a = 0; a < c.courses; ++a)
-            for (int b = a + 1; b < c.courses; ++b)
-                if (!c.teacher[std::size_t(a)].isEmpty() && c.teacher[std::size_t(a)] == c.teacher[std::size_t(b)])
-                    apartRules.push_back({ a, b });
+        {
+            QHash<QString, std::vector<int>> byTeacher;
+            for (int k = 0; k < c.courses; ++k)
+                if (!c.teacher[std::size_t(k)].isEmpty())
+                    byTeacher[c.teacher[std::size_t(k)]].push_back(k);
+            // Each of a teacher's courses needs a band of its own: named are the teacher's first rule and
+            // the one that goes over.
+            for (int k = 0; k < c.courses; ++k) {
+                const std::vector<int>& courses = byTeacher.value(c.teacher[std::size_t(k)]);
+                if (int(courses.size()) <= c.bands)
+                    continue;
+                std::vector<int> rules;
+                for (int course : courses)
+                    rules.push_back(teacherBy[std::size_t(course)]);
+                std::sort(rules.begin(), rules.end());
+                return contradiction(QStringLiteral("Die Lehrkraft „%1“ hat %2 Kurse, es gibt aber nur %3 Schienen.")
+                                         .arg(c.teacher[std::size_t(k)])
+                                         .arg(courses.size())
+                                         .arg(c.bands),
+                    { rules.front(), rules[std::size_t(c.bands)] });
+            }
+            for (int a = 0; a < c.courses; ++a)
+                if (!c.teacher[std::size_t(a)].isEmpty())
+                    for (int b : byTeacher.value(c.teacher[std::size_t(a)]))
+                        if (b > a) {
+                            apartRules.push_back({ a, b });
+                            apartBy.push_back(-1);
+                        }
+        }
         for (auto [a, b] : apartRules)
             c.apart.push_back({ a, b });
 
@@ -390,27 +558,39 @@ namespace detail {
             QStringList names;
             for (int k : c.groups[g])
                 names.append(problem.courseName(k));
-            if (c.groupAllowed[g] == 0) {
-                error = QStringLiteral("Die Kurse %1 sollen in einer Schiene liegen, aber die Regeln lassen ihnen keine gemeinsame Schiene.")
-                            .arg(names.join(QStringLiteral(", ")));
-                return false;
+            if (c.groupAllowed[g] == 0)
+                return contradiction(QStringLiteral("Die Kurse %1 sollen in einer Schiene liegen, aber die Regeln lassen ihnen keine "
+                                                    "gemeinsame Schiene.")
+                                         .arg(names.join(QStringLiteral(", "))),
+                    groupRules(c.groups[g], true));
+        }
+        for (std::size_t i = 0; i < c.apart.size(); ++i) {
+            const Compiled::Pair& pair = c.apart[i];
+            if (c.group[std::size_t(pair.a)] == c.group[std::size_t(pair.b)]) {
+                std::vector<int> rules = groupRules(c.groups[std::size_t(c.group[std::size_t(pair.a)])], false);
+                for (int k : { pair.a, pair.b })
+                    if (apartBy[i] < 0 && teacherBy[std::size_t(k)] >= 0)
+                        rules.push_back(teacherBy[std::size_t(k)]);
+                if (apartBy[i] >= 0)
+                    rules.push_back(apartBy[i]);
+                return contradiction(QStringLiteral("Die Kurse %1 und %2 sollen in einer Schiene liegen und zugleich nicht "
+                                                    "(Regel oder dieselbe Lehrkraft): die Regeln widersprechen sich.")
+                                         .arg(problem.courseName(pair.a), problem.courseName(pair.b)),
+                    rules);
             }
         }
-        for (const Compiled::Pair& pair : c.apart)
-            if (c.group[std::size_t(pair.a)] == c.group[std::size_t(pair.b)]) {
-                error = QStringLiteral("Die Kurse %1 und %2 sollen in einer Schiene liegen und zugleich nicht "
-                                       "(Regel oder dieselbe Lehrkraft): die Regeln widersprechen sich.")
-                            .arg(problem.courseName(pair.a), problem.courseName(pair.b));
-                return false;
-            }
-        for (const Compiled::Most& most : c.most) {
+        for (std::size_t m = 0; m < c.most.size(); ++m) {
+            const Compiled::Most& most = c.most[m];
             std::vector<int> perGroup(c.groups.size(), 0);
             for (int k : most.courses)
                 if (++perGroup[std::size_t(c.group[std::size_t(k)])] > most.limit) {
-                    error = QStringLiteral("Mehr als %1 Kurse von %2 sollen in einer Schiene liegen: die Regeln widersprechen sich.")
-                                .arg(most.limit)
-                                .arg(problem.offers[std::size_t(c.offerOf[std::size_t(k)])].subject);
-                    return false;
+                    std::vector<int> rules = groupRules(c.groups[std::size_t(c.group[std::size_t(k)])], false);
+                    rules.push_back(mostBy[m]);
+                    return contradiction(QStringLiteral("Mehr als %1 Kurse von %2 sollen in einer Schiene liegen: die Regeln "
+                                                        "widersprechen sich.")
+                                             .arg(most.limit)
+                                             .arg(problem.offers[std::size_t(c.offerOf[std::size_t(k)])].subject),
+                        rules);
                 }
         }
         return true;
@@ -484,10 +664,13 @@ namespace {
         QHash<QString, int> index;
         for (int p = 0; p < int(problem.pupils.size()); ++p)
             index.insert(problem.pupils[std::size_t(p)].name.trimmed().toCaseFolded(), p);
+        QHash<QString, int> courses;
         for (const Rule& rule : problem.rules) {
             if (rule.kind != RuleKind::PupilInCourse && rule.kind != RuleKind::PupilNotInCourse)
                 continue;
-            const int course = problem.courseByName(rule.b);
+            if (courses.isEmpty())
+                courses = courseIndex(problem);
+            const int course = courses.value(rule.b.trimmed().toCaseFolded(), -1);
             const auto it = index.constFind(rule.a.trimmed().toCaseFolded());
             if (course < 0 || it == index.constEnd() || std::size_t(*it) >= plan.courseOfChoice.size())
                 continue;

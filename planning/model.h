@@ -15,6 +15,16 @@
 
 namespace fw::planning {
 
+// What the planning is made for: one school year of a school, a few hundred pupils with up to a dozen or
+// so choices each. Inputs beyond these sizes are refused when they are read (naming the line), so that
+// the model, the first plan and the search stay within the time the coordinator gives them (the time
+// beyond it grows with the choices: under a second at 30 000, bench/planning_limit.sh).
+constexpr int MostBands = 64; // a pupil's used bands are one 64-bit mask
+constexpr int MostPupils = 2000;
+constexpr int MostChoices = 30000; // all pupils' choices together
+constexpr int MostCourses = 2000; // all courses of all offers
+constexpr int MostRules = 5000;
+
 // One subject and Kursart: the unit courses are opened for.
 struct Offer {
     QString subject; // "Mathematik"
@@ -78,6 +88,10 @@ struct Problem {
 // a band out of range, rules that contradict each other, an offer with choices but no course, more courses
 // than pupils), or "" when it can.
 QString validate(const Problem& problem);
+
+// The German reason when two courses get one name ("X" "GK" with 11 courses and "X" "GK1" both make
+// "X-GK11"), with the line of the offer; "" when every name is unique.
+QString courseNameClash(const Problem& problem);
 
 // The proposal for a course plan: per offer as many courses as a largest size of `largest` pupils needs.
 void proposeCourses(Problem& problem, int largest = 25);

@@ -46,6 +46,10 @@ namespace {
         for (const std::vector<int>& options : c.options)
             if (options.size() > 1)
                 clauses += (long long)options.size() * (c.bands + 3);
+        // Pairs apart (a teacher's courses pairwise) a clause per band; a limit per band a counter.
+        clauses += (long long)c.apart.size() * c.bands;
+        for (const Compiled::Most& most : c.most)
+            clauses += 2LL * (long long)most.courses.size() * std::min<long long>(most.limit + 1, (long long)most.courses.size()) * c.bands;
         clauses += 3LL * c.bands * (long long)c.options.size();
         return clauses;
     }
@@ -99,6 +103,29 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     const Problem& problem = s.problem;
     QElapsedTimer timer;
     timer.start();
+
+    // Steps, the first placement, polishing and the solver stop within a step when cancelled or when the
+    // time is up; the time counts from here, the model's building included. Rounds that end by their
+    // budget alone keep the result independent of timing.
+    std::atomic<bool> stop { false };
+    std::atomic<bool> running { true };
+    std::thread watchdog([&] {
+        while (running && !stop) {
+            if (s.cancel || timer.elapsed() >= qint64(s.settings.seconds * 1000))
+                stop = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    struct Join {
+        std::atomic<bool>& running;
+        std::thread& thread;
+        ~Join()
+        {
+            running = false;
+            thread.join();
+        }
+    } join { running, watchdog };
+
     Compiled compiled;
     QString error;
     Snapshot snap;
@@ -121,32 +148,14 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     };
     publish();
 
-    // Steps and the solver stop within a step when cancelled or when the time is up; rounds that end by
-    // their budget alone keep the result independent of timing.
-    std::atomic<bool> stop { false };
-    std::atomic<bool> running { true };
-    std::thread watchdog([&] {
-        while (running && !stop) {
-            if (s.cancel || timer.elapsed() >= qint64(s.settings.seconds * 1000))
-                stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    struct Join {
-        std::atomic<bool>& running;
-        std::thread& thread;
-        ~Join()
-        {
-            running = false;
-            thread.join();
-        }
-    } join { running, watchdog };
     const int threads = std::clamp(s.settings.threads, 1, 2);
     Engine first(problem, compiled, mix(s.settings.seed * 2 + 1));
     Engine second(problem, compiled, mix(s.settings.seed * 2 + 2));
+    first.stopOn(stop);
+    second.stopOn(stop);
     first.startRandom();
     std::unique_ptr<Prover> prover;
-    if (s.settings.prove && Prover::available() && !snap.bounds.unsolvable && proverClauses(compiled) <= ProverClauseCap)
+    if (s.settings.prove && !stop && Prover::available() && !snap.bounds.unsolvable && proverClauses(compiled) <= ProverClauseCap)
         prover = std::make_unique<Prover>(problem, compiled, stop);
     bool secondStarted = false;
     long long conflicts = 0;

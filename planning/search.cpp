@@ -237,7 +237,7 @@ void Engine::clearPlacement()
 void Engine::placeAll()
 {
     clearPlacement();
-    for (int p = 0; p < int(m_problem.pupils.size()); ++p)
+    for (int p = 0; p < int(m_problem.pupils.size()) && !stopped(); ++p)
         placePupil(p);
 }
 
@@ -469,9 +469,9 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
 void Engine::polish()
 {
     bool moved = true;
-    for (int pass = 0; moved && pass < 200; ++pass) {
+    for (int pass = 0; moved && pass < 200 && !stopped(); ++pass) {
         const Cost start = m_cost;
-        for (int p = 0; p < int(m_problem.pupils.size()); ++p)
+        for (int p = 0; p < int(m_problem.pupils.size()) && !stopped(); ++p)
             placePupil(p);
         moved = m_cost < start;
     }

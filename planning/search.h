@@ -11,7 +11,7 @@
 
 namespace fw::planning::detail {
 
-constexpr int MaxBands = 64; // a pupil's used bands are one 64-bit mask
+constexpr int MaxBands = MostBands;
 
 struct Compiled {
     int courses = 0;
@@ -58,6 +58,9 @@ struct Cost {
 class Engine {
 public:
     Engine(const Problem& problem, const Compiled& compiled, uint64_t seed);
+    // Placing every pupil afresh and polishing stop early (pupils left unplaced, a plan still) once
+    // `cancel` is set: on a large year either takes seconds, and the time limit covers them.
+    void stopOn(const std::atomic<bool>& cancel) { m_cancel = &cancel; }
     // Starts from these bands (courses of a group must share one); pupils placed afresh.
     void start(const std::vector<int>& bandOfCourse);
     // A random start within the rules' bands.
@@ -96,8 +99,11 @@ private:
     long long guide(const Cost& cost) const;
     void perturb();
 
+    bool stopped() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
     const Problem& m_problem;
     const Compiled& m_c;
+    const std::atomic<bool>* m_cancel = nullptr;
     std::mt19937_64 m_rng;
     std::vector<int> m_band; // per course
     std::vector<int> m_size; // per course

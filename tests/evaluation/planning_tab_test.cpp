@@ -2,11 +2,14 @@
 // a course dropped into another band, and the Kursplan file through the tab.
 #include "evaluation/PlanningModels.h"
 #include "evaluation/PlanningTab.h"
+#include "planning/kursplan.h"
 #include "planning/model.h"
 #include "sample_pupils.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -187,4 +190,36 @@ TEST(PlanningTab, KursplanSavedAndOpenedAgain)
     EXPECT_TRUE(first.data().toString().contains(QStringLiteral("MÜL")));
 
     EXPECT_NE(opened.openKursplanFrom(dir.filePath(QStringLiteral("fehlt.txt"))), QString());
+}
+
+TEST(PlanningTab, ABrokenKursplanIsRefusedAndTheLoadedYearStays)
+{
+    PlanningTab tab;
+    tab.setCollection(year(), QStringLiteral("daten.agn"));
+    planning::Problem problem = tab.problem();
+    std::vector<int> bandOfCourse(std::size_t(problem.courseCount()));
+    for (std::size_t k = 0; k < bandOfCourse.size(); ++k)
+        bandOfCourse[k] = int(k % std::size_t(problem.bands));
+    const QByteArray good = planning::kursplanBytes({ problem, planning::placePupils(problem, bandOfCourse) });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kursplan.txt"));
+    // More bands than exist: a course would stay in a band the tab has not.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(good).replace("\nSchienen;" + QByteArray::number(problem.bands) + "\n", "\nSchienen;100\n"));
+    file.close();
+    const QString error = tab.openKursplanFrom(path);
+    EXPECT_TRUE(error.contains(QStringLiteral("Zeile 2: Die Zahl der Schienen"))) << error.toStdString();
+    EXPECT_EQ(tab.problem().pupils.size(), problem.pupils.size());
+    EXPECT_EQ(tab.problem().bands, problem.bands);
+}
+
+TEST(PlanningTab, TheRuleHintNamesACourseAsCoursesAreNamed)
+{
+    PlanningTab tab;
+    tab.setCollection(year(), QStringLiteral("daten.agn"));
+    auto* kind = tab.findChild<QComboBox*>(QStringLiteral("ruleKind"));
+    kind->setCurrentIndex(kind->findData(int(planning::RuleKind::CourseInBand)));
+    const QString example = tab.findChild<QLineEdit*>(QStringLiteral("ruleA"))->placeholderText().section(QStringLiteral("z. B. "), 1);
+    EXPECT_GE(tab.problem().courseByName(example), 0) << example.toStdString();
 }

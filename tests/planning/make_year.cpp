@@ -4,7 +4,8 @@
 //
 // KIND: "geplant" (a planted year: 11 bands, the first 3 for advanced courses; 200 pupils unless given),
 // "jahrgang" (a real-sized year: 150 pupils with 12 choices, 12 bands, a few courses fixed to their
-// planted band), "ring" (five single courses chosen pairwise around a ring with 2 bands: only a proof
+// planted band), "gross" (a large year: 15 choices each, 15 bands, the first 3 for advanced courses; 1000
+// pupils unless given), "ring" (five single courses chosen pairwise around a ring with 2 bands: only a proof
 // shows it cannot be planned). Writes wahlen.csv, kurse.csv, regeln.csv and schienen.txt (the bands).
 #include "years.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: make_planning_year geplant|jahrgang|ring SEED FOLDER [PUPILS]\n");
+        std::fprintf(stderr, "usage: make_planning_year geplant|jahrgang|gross|ring SEED FOLDER [PUPILS]\n");
         return 2;
     }
     const unsigned seed = args[2].toUInt();
@@ -35,6 +36,9 @@ int main(int argc, char** argv)
         for (int c = 0; c < problem.courseCount() && !year.planted.empty(); c += problem.courseCount() / 4)
             rules.push_back({ planning::RuleKind::CourseInBand, problem.courseName(c),
                 QString::number(year.planted.bandOfCourse[std::size_t(c)] + 1), {} });
+    } else if (args[1] == QLatin1String("gross")) {
+        problem = test::plantedYear(args.size() > 4 ? args[4].toInt() : 1000, 15, 3, 8, 22, 24, seed).problem;
+        rules.push_back({ planning::RuleKind::KursartInBands, QStringLiteral("LK"), QStringLiteral("1-3"), {} });
     } else if (args[1] == QLatin1String("geplant")) {
         problem = test::plantedYear(args.size() > 4 ? args[4].toInt() : 200, 11, 3, 8, 20, 22, seed).problem;
         rules.push_back({ planning::RuleKind::KursartInBands, QStringLiteral("LK"), QStringLiteral("1-3"), {} });

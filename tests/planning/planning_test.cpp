@@ -4,6 +4,7 @@
 #include "planning/input.h"
 #include "planning/kursplan.h"
 #include "planning/planner.h"
+#include "planning/search.h"
 #include "years.h"
 #include "../evaluation/sample_pupils.h"
 
@@ -372,4 +373,227 @@ TEST(Planner, CancelStopsAtOnceWithTheBestPlanSoFar)
     EXPECT_FALSE(result.plan.empty());
     EXPECT_LT(result.seconds, 120);
     EXPECT_EQ(planner.snapshot().figures, result.figures);
+}
+
+namespace {
+
+// The readers and validate() in the order the command line runs them: "" when the year can be planned,
+// else the first German reason.
+QString readYear(const QByteArray& choices, const QByteArray& courses, const QByteArray& rules, int bands = 6)
+{
+    Problem problem;
+    QString error;
+    if (!readChoices(choices, "wahlen.csv", problem, error))
+        return error;
+    problem.bands = bands;
+    if (courses.isEmpty())
+        proposeCourses(problem);
+    else if (!readCourses(courses, "kurse.csv", problem, error))
+        return error;
+    if (!rules.isEmpty() && !readRules(rules, "regeln.csv", problem, error))
+        return error;
+    return validate(problem);
+}
+
+} // namespace
+
+TEST(Input, EveryFileIsCheckedAsAWholeAndAFaultNamedAtItsLine)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    const QByteArray choices = test::choicesCsv(year.problem), courses = test::coursesCsv(year.problem);
+    ASSERT_EQ(readYear(choices, courses, "Regel;A;B\n"), QString());
+
+    // Eleven courses of "Physik" "GK" and one of "Physik" "GK1" both make "Physik-GK11".
+    QByteArray clash = "Schüler;Fach;Kursart\n";
+    for (int p = 0; p < 12; ++p)
+        clash += "P" + QByteArray::number(p) + ";Physik;GK\n";
+    clash += "P0;Physik;GK1\n";
+    // More pupils than a year has, more choices than bands, more courses and rules than a year uses.
+    QByteArray crowd = "Schüler;Fach;Kursart\n";
+    for (int p = 0; p <= MostPupils; ++p)
+        crowd += "P" + QByteArray::number(p) + ";Physik;GK\n";
+    QByteArray busy = "Schüler;Fach;Kursart\n";
+    for (int p = 0; p < MostPupils; ++p)
+        for (int c = 0; c < 16; ++c)
+            busy += "P" + QByteArray::number(p) + ";F" + QByteArray::number(c) + ";GK\n";
+    QByteArray greedy = "Schüler;Fach;Kursart\n";
+    for (int c = 0; c <= MostBands; ++c)
+        greedy += "P;Fach " + QByteArray::number(c) + ";GK\n";
+    QByteArray manyRules = "Regel;A;B\n";
+    for (int r = 0; r <= MostRules; ++r)
+        manyRules += "Lehrkraft;Physik-GK1;L" + QByteArray::number(r % 7) + "\n";
+    QByteArray oneWindowsLine = choices;
+    oneWindowsLine.insert(oneWindowsLine.indexOf('\n', oneWindowsLine.indexOf('\n') + 1) + 1, "M\xFCller;Physik;GK\n");
+    struct Case {
+        const char* name;
+        QByteArray choices, courses, rules;
+        const char* message; // "" when the year is accepted
+    };
+    const std::vector<Case> cases {
+        // Line ends of an old Mac: each line is a line, and a fault quotes only its own.
+        { "CR line ends", QByteArray(choices).replace('\n', '\r'), QByteArray(courses).replace('\n', '\r'), "Regel;A;B\r", "" },
+        { "CR line ends, a fault", QByteArray(choices).replace('\n', '\r') + "Schüler 999;Mathematik\r", courses, "",
+            "wahlen.csv, Zeile " },
+        { "Windows-1252 throughout", QByteArray("Sch\xFCler;Fach;Kursart\nM\xFCller;Physik;GK\n"), "", "", "" },
+        { "one Windows-1252 line in UTF-8", oneWindowsLine, courses, "", "wahlen.csv, Zeile 3: Die Zeile ist nicht in UTF-8" },
+        { "names made twice", clash, "Fach;Kursart;Kurse\nPhysik;GK;11\nPhysik;GK1;1\n", "",
+            "kurse.csv, Zeile 3: Der Kursname „Physik-GK11“ entsteht aus Physik (GK) und aus Physik (GK1)" },
+        { "more pupils than a year", crowd, "", "", "wahlen.csv, Zeile 2002: Mehr als 2000 Schüler" },
+        { "more choices than a year", busy, "", "", "wahlen.csv, Zeile 30002: Mehr als 30000 Wahlen" },
+        { "more choices than bands", greedy, "", "", "wahlen.csv, Zeile 66: „P“ hat mehr als 64 Wahlen" },
+        { "course count beyond a year", choices, courses + "Extra;GK;2000000000\n", "", "2000000000 Kurse sind mehr, als ein Jahrgang nutzen kann" },
+        { "more rules than a year", choices, courses, manyRules, "regeln.csv, Zeile 5002: Mehr als 5000 Regeln" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = readYear(c.choices, c.courses, c.rules);
+        if (!*c.message) {
+            EXPECT_EQ(error, QString());
+            continue;
+        }
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << error.toStdString();
+        EXPECT_LT(error.size(), 400) << "quotes more than its line";
+    }
+}
+
+TEST(Input, RulesThatContradictOnlyTogetherAreNamedEachWithItsLine)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    const Problem& p = year.problem;
+    const QByteArray choices = test::choicesCsv(p), courses = test::coursesCsv(p);
+    // Two parallel courses of one offer, a course of another, and a pupil of the first.
+    int offer = 0;
+    while (p.offers[std::size_t(offer)].courses < 2)
+        ++offer;
+    const int first = p.firstCourse(offer);
+    const QByteArray lk = p.courseName(first).toUtf8(), lk2 = p.courseName(first + 1).toUtf8();
+    const QByteArray gk = p.courseName(first == p.courseCount() - 2 ? 0 : p.courseCount() - 1).toUtf8();
+    QByteArray pupil;
+    for (const Pupil& pu : p.pupils)
+        if (std::find(pu.choices.begin(), pu.choices.end(), offer) != pu.choices.end())
+            pupil = pu.name.toUtf8();
+    ASSERT_FALSE(pupil.isEmpty());
+    const QByteArray lkKursart = p.offers[std::size_t(offer)].kursart.toUtf8();
+    const QByteArray lkSubject = p.offers[std::size_t(offer)].subject.toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray rules; // after the header, with a neutral rule first so the lines are not 2, 3, …
+        std::vector<int> lines; // each named in the message
+    };
+    const QByteArray neutral = "Lehrkraft;" + gk + ";XYZ\n";
+    QByteArray busyTeacher = neutral;
+    for (int k = 0; k < 7; ++k)
+        busyTeacher += "Lehrkraft;" + p.courseName(k).toUtf8() + ";T\n";
+    const std::vector<Case> cases {
+        { "a band range and a band", neutral + "Kursart in Schienen;" + lkKursart + ";1-2\nKurs in Schiene;" + lk + ";5\n", { 3, 4 } },
+        { "joined, each fixed elsewhere",
+            neutral + "Kurs in Schiene;" + lk + ";1\nKurse in einer Schiene;" + lk + ";" + gk + "\nKurs in Schiene;" + gk + ";2\n", { 3, 4, 5 } },
+        { "joined through a third, kept apart",
+            neutral + "Kurse in einer Schiene;" + lk + ";" + lk2 + "\nKurse in einer Schiene;" + lk2 + ";" + gk + "\nKurse nicht in einer Schiene;" + gk
+                + ";" + lk + "\n",
+            { 3, 4, 5 } },
+        { "joined, one teacher", neutral + "Lehrkraft;" + lk + ";ABC\nKurse in einer Schiene;" + lk + ";" + lk2 + "\nLehrkraft;" + lk2 + ";ABC\n",
+            { 3, 4, 5 } },
+        { "joined, at most one a band", neutral + "Kurse in einer Schiene;" + lk + ";" + lk2 + "\nHöchstens je Schiene;" + lkSubject + ";1\n", { 3, 4 } },
+        { "one teacher, more courses than bands", busyTeacher, { 3, 9 } },
+        { "pupil kept out, then put in",
+            neutral + "Schüler nicht in Kurs;" + pupil + ";" + lk + "\nSchüler in Kurs;" + pupil + ";" + lk + "\n", { 3, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString error = readYear(choices, courses, "Regel;A;B\n" + c.rules);
+        ASSERT_FALSE(error.isEmpty());
+        for (int line : c.lines)
+            EXPECT_TRUE(error.contains(QStringLiteral("regeln.csv, Zeile %1:").arg(line))) << line << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Zeile 2:"))) << error.toStdString();
+    }
+}
+
+TEST(Kursplan, ABrokenFileIsRefusedAtItsLineAndAPlanCheckedLikeASearchedOne)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    const Problem& p = year.problem;
+    const QByteArray bytes = kursplanBytes(Kursplan { p, year.planted });
+    const QList<QByteArray> lines = bytes.split('\n');
+    const auto lineOf = [&](const QByteArray& start) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start))
+                return i;
+        return -1;
+    };
+    const auto replaced = [&](int index, const QByteArray& line) {
+        QList<QByteArray> copy = lines;
+        copy[index] = line;
+        return copy.join('\n');
+    };
+    const auto inserted = [&](int index, const QByteArray& line) {
+        QList<QByteArray> copy = lines;
+        copy.insert(index, line);
+        return copy.join('\n');
+    };
+    // The first pupil's first two courses: the second moved into the first one's band puts him in two
+    // courses of one band.
+    const int a = year.planted.courseOfChoice[0][0], b = year.planted.courseOfChoice[0][1];
+    const int bandLine = lineOf("Schiene;" + p.courseName(b).toUtf8() + ";");
+    const QByteArray moved = "Schiene;" + p.courseName(b).toUtf8() + ";" + QByteArray::number(year.planted.bandOfCourse[std::size_t(a)] + 1);
+    const int firstPupil = lineOf("Schüler;"), firstPlace = lineOf("Platz;");
+    QList<QByteArray> fach = lines[2].split(';');
+    fach[3] = "2000000000";
+    const QByteArray huge = replaced(2, fach.join(';'));
+    const QByteArray hugeWithoutPlan = huge.left(huge.indexOf("\nSchiene;") + 1);
+    QByteArray windows = bytes;
+    windows.replace("Schüler 002", "Sch\xFCler 002");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        { "bands beyond 64", replaced(1, "Schienen;100"), "Zeile 2: Die Zahl der Schienen ist keine Zahl von 1 bis 64" },
+        { "bands twice", inserted(2, "Schienen;8"), "Zeile 3: Die Zahl der Schienen steht schon in Zeile 2" },
+        { "two billion courses", huge, "Zeile 3: „Fach;FACH;KURSART;KURSE;" },
+        { "two billion courses, no plan", hugeWithoutPlan, "Zeile 3: „Fach;FACH;KURSART;KURSE;" },
+        { "a pupil in two courses of one band", replaced(bandLine, moved),
+            QStringLiteral("Zeile %1: „Schüler 001“ sitzt in Schiene %2 in").arg(firstPlace + 1).arg(year.planted.bandOfCourse[std::size_t(a)] + 1) },
+        { "a pupil line twice", inserted(firstPupil + 1, lines[firstPupil]), QStringLiteral("Zeile %1: „Schüler 001“ steht schon in Zeile %2").arg(firstPupil + 2).arg(firstPupil + 1) },
+        { "a place line twice", inserted(firstPlace + 1, lines[firstPlace]), QStringLiteral("Zeile %1: Die Kurse von „Schüler 001“ stehen schon in Zeile %2").arg(firstPlace + 2).arg(firstPlace + 1) },
+        { "a course's band twice", inserted(bandLine + 1, lines[bandLine]), QStringLiteral("Zeile %1: Der Kurs %2 steht schon in Zeile %3").arg(bandLine + 2).arg(p.courseName(b)).arg(bandLine + 1) },
+        { "a place for no pupil", inserted(firstPlace, "Platz;Niemand"), QStringLiteral("Zeile %1: „Niemand“ steht in keiner Zeile „Schüler“").arg(firstPlace + 1) },
+        { "one line not UTF-8", windows, QStringLiteral("Zeile %1: Die Zeile ist nicht in UTF-8").arg(firstPupil + 2) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Kursplan opened;
+        QString error;
+        EXPECT_FALSE(readKursplan(c.bytes, "plan.txt", opened, error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("plan.txt, ")) && error.contains(c.message)) << error.toStdString();
+        EXPECT_LT(error.size(), 400);
+    }
+    // Line ends of any kind read the same plan.
+    for (const QByteArray& ends : { QByteArray("\r\n"), QByteArray("\r") }) {
+        Kursplan opened;
+        QString error;
+        ASSERT_TRUE(readKursplan(QByteArray(bytes).replace("\n", ends), "plan.txt", opened, error)) << error.toStdString();
+        EXPECT_EQ(opened.plan.courseOfChoice, year.planted.courseOfChoice);
+    }
+}
+
+TEST(Planner, PlacingAndPolishingStopWhenAsked)
+{
+    // Stopped before it starts, the first placement leaves every choice out, yet is a whole plan.
+    const test::PlantedYear year = test::plantedYear(150, 12, 3, 8, 22, 24, 7);
+    detail::Compiled compiled;
+    QString error;
+    ASSERT_TRUE(detail::compile(year.problem, compiled, error));
+    std::atomic<bool> stop { true };
+    detail::Engine engine(year.problem, compiled, 1);
+    engine.stopOn(stop);
+    engine.startRandom();
+    engine.polishBest();
+    const Plan plan = engine.bestPlan();
+    ASSERT_EQ(plan.courseOfChoice.size(), year.problem.pupils.size());
+    EXPECT_EQ(measure(year.problem, plan).unplaced, int(compiled.options.size()));
+    stop = false;
+    engine.start(plan.bandOfCourse);
+    EXPECT_LT(measure(year.problem, engine.bestPlan()).unplaced, int(compiled.options.size()));
 }
