@@ -199,6 +199,8 @@ namespace {
     // where a complete record may follow a fragment.
     constexpr qsizetype MaxLine = 64 * 1024;
     constexpr qsizetype KeptEnd = 4 * 1024;
+    // The lines read before they are checked: a few megabytes, however many lines the file has.
+    constexpr std::size_t BatchLines = 8192;
 
     QByteArray fingerprintOf(QByteArrayView line)
     {
@@ -208,13 +210,13 @@ namespace {
     // Where a write failed half-way (on a file that may only be appended to, the cut line stays) the next
     // saving is glued to the fragment. Every record begins with its date and time: the first place after
     // the start from which a record with a readable moment can be read.
-    std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line)
+    std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line, qsizetype from)
     {
         // A record is well under 2 KiB, and it stands at the end: only starts there are tried, and only a
         // few of them, so that a long line of digits and marks costs no more than a short one.
         constexpr qsizetype LongestRecord = 2048;
         int tries = 64;
-        for (qsizetype p = std::max<qsizetype>(1, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
+        for (qsizetype p = std::max<qsizetype>(from, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
             if (!std::isdigit(static_cast<unsigned char>(line[p])))
                 continue;
             const qsizetype mark = line.indexOf('#', p);
@@ -246,14 +248,21 @@ namespace {
 
 Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress, const Decisions& decisions)
 {
-    // Three steps: read every line, keeping the fields of those that can be read; index the walks of the
-    // language sequences and confessions that the lines hold, side by side, each for the advanced subjects
-    // the lines hold; check each line's choice. Progress counts in thousandths: reading is the first
-    // tenth, indexing the next six, checking the rest.
+    // The lines are read in batches, each checked before the next is read, so that what is held at once is
+    // one batch and the pupils that count, whatever the file holds. A batch is checked in two steps: the
+    // walks of the language sequences and confessions its lines hold, side by side, each only along the
+    // roads towards the lines' choices; then each line's choice. A line that no road writes is looked up
+    // in the index of its advanced subjects, which names the reason. Progress counts in thousandths:
+    // reading the first tenth, the walks and checks of a batch up to the share of the file read.
     Collection c;
-    const auto report = [&](double fraction) { return !progress || progress(qint64(fraction * 1000), 1000); };
-    std::vector<ReadLine> lines;
-    ChoiceIndex::WalkRequests walks;
+    double shown = 0;
+    const auto report = [&](double fraction) {
+        shown = std::max(shown, fraction);
+        return !progress || progress(qint64(shown * 1000), 1000);
+    };
+    std::vector<ReadLine> lines; // the batch
+    lines.reserve(BatchLines);
+    ChoiceIndex index;
     int listed = 0; // problems of the reading kept with their text
     const auto problem = [&](int line, QString reason) {
         ++c.problemLines;
@@ -264,10 +273,76 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             ++c.unlistedProblems;
         }
     };
-    const auto want = [&](const RecordFields& fields) {
-        std::set<QByteArray>& advanced = walks[{ fields.languageSequence, fields.confessionIndex }];
-        if (const QByteArray codes = advancedCodes(fields.choicePart); !codes.isEmpty())
-            advanced.insert(codes);
+
+    // Checks the lines of the batch and empties it; false when the reading was stopped.
+    const auto checkBatch = [&](double until) {
+        ChoiceIndex::PartRequests parts;
+        for (const ReadLine& line : lines)
+            for (const std::optional<RecordFields>* fields : { &line.fields, &line.after })
+                if (*fields)
+                    parts[{ (*fields)->languageSequence, (*fields)->confessionIndex }].insert((*fields)->choicePart);
+        const double from = shown;
+        int walked = 0;
+        index.prepareParts(parts, [&] { report(from + (until - from) * 0.6 * ++walked / double(parts.size())); });
+        ChoiceIndex::WalkRequests walks;
+        for (const ReadLine& line : lines)
+            for (const std::optional<RecordFields>* fields : { &line.fields, &line.after }) {
+                const RecordFields* f = fields->has_value() ? &**fields : nullptr;
+                if (!f || index.knows(f->languageSequence, f->confessionIndex, f->choicePart))
+                    continue;
+                std::set<QByteArray>& advanced = walks[{ f->languageSequence, f->confessionIndex }];
+                if (const QByteArray codes = advancedCodes(f->choicePart); !codes.isEmpty())
+                    advanced.insert(codes);
+            }
+        index.prepare(walks);
+
+        c.pupils.reserve(c.pupils.size() + lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i % 1024 == 0 && !report(from + (until - from) * (0.6 + 0.4 * double(i) / double(lines.size()))))
+                return false;
+            ReadLine& read = lines[i];
+            const auto check = [&](const RecordFields& fields) {
+                return index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
+            };
+            const auto count = [&](RecordFields& fields, ChoiceIndex::Result& result, QByteArray& fingerprint) {
+                const std::size_t choiceHash = qHash(fields.choicePart);
+                fields.choicePart.clear(); // the choice holds it all now
+                c.pupils.push_back(
+                    { read.line, std::move(fields), std::move(*result.choice), 0, std::move(fingerprint), choiceHash });
+            };
+            std::optional<ChoiceIndex::Result> whole;
+            if (read.fields) {
+                whole = check(*read.fields);
+                if (whole->choice && !read.after) {
+                    count(*read.fields, *whole, read.fingerprint);
+                    continue;
+                }
+            }
+            // The line as a whole does not count, or a record may follow a fragment: the record after the
+            // fragment is the better reading when it counts.
+            if (read.after) {
+                if (ChoiceIndex::Result after = check(*read.after); after.choice) {
+                    count(*read.after, after, read.afterFingerprint);
+                    problem(read.line,
+                        read.fragment < 0
+                            ? QStringLiteral("Vor dem gezählten Satz steht ein überlanger Rest, wohl von "
+                                             "einem abgebrochenen Schreiben.")
+                            : QStringLiteral("Vor dem gezählten Satz stehen %1 Zeichen eines abgebrochenen "
+                                             "Schreibens; der Satz dahinter zählt.")
+                                  .arg(read.fragment));
+                    if (!c.problems.empty() && c.problems.back().line == read.line)
+                        c.problems.back().kind = ProblemLine::Kind::Fragment;
+                    continue;
+                }
+            }
+            if (whole && whole->choice) {
+                count(*read.fields, *whole, read.fingerprint);
+                continue;
+            }
+            problem(read.line, whole ? whole->problem : read.problem);
+        }
+        lines.clear();
+        return true;
     };
 
     int lineNumber = 0;
@@ -282,6 +357,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             return;
         ++c.lines;
         ReadLine entry { lineNumber, std::nullopt, {}, {}, std::nullopt, {}, 0 };
+        qsizetype recordFrom = 1; // where a record after a fragment may begin
         if (!ended) {
             entry.problem = QStringLiteral("Die Zeile ist unvollständig: ihr Zeilenende fehlt (das Schreiben wurde "
                                            "abgebrochen, oder die Datei ist abgeschnitten).");
@@ -293,12 +369,16 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             if (reading.fields) {
                 entry.fingerprint = fingerprintOf(line);
                 entry.fields = std::move(reading.fields);
+                // A fragment long enough to hold its own date and time reads as the line's beginning: a
+                // record glued to it begins after that time at the earliest.
+                if (entry.fields->moment.isValid())
+                    recordFrom = line.indexOf('#', line.indexOf('#') + 1) + 1;
             } else {
                 entry.problem = std::move(reading.problem);
             }
         }
-        if (ended && (!entry.fields || !entry.fields->moment.isValid())) {
-            if (auto after = recordAfterFragment(line)) {
+        if (ended) {
+            if (auto after = recordAfterFragment(line, recordFrom)) {
                 entry.fragment = overlong ? -1 : after->first;
                 entry.afterFingerprint = fingerprintOf(line.sliced(after->first));
                 entry.after = std::move(after->second);
@@ -308,15 +388,12 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             problem(lineNumber, std::move(entry.problem));
             return;
         }
-        if (entry.fields)
-            want(*entry.fields);
-        if (entry.after)
-            want(*entry.after);
         lines.push_back(std::move(entry));
     };
 
     QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
     qint64 done = 0;
+    const auto fileShare = [&] { return 0.1 + 0.9 * double(done) / double(std::max<qint64>(total, done)); };
     for (;;) {
         const qint64 n = read(buffer.data(), buffer.size());
         if (n <= 0)
@@ -335,6 +412,10 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
                 lineDone(true);
                 current.clear();
                 overlong = false;
+                if (lines.size() >= BatchLines && !checkBatch(fileShare())) {
+                    c.complete = false;
+                    return c;
+                }
             }
         }
         done += n;
@@ -347,56 +428,9 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
         lineDone(false);
     current = QByteArray();
     buffer = QByteArray();
-
-    ChoiceIndex index;
-    std::atomic<int> indexed { 0 };
-    index.prepare(walks, [&] { report(0.1 + 0.6 * ++indexed / double(walks.size())); });
-
-    c.pupils.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i % 1024 == 0 && !report(0.7 + 0.3 * double(i) / double(lines.size()))) {
-            c.complete = false;
-            return c;
-        }
-        ReadLine& read = lines[i];
-        const auto check = [&](const RecordFields& fields) {
-            return index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
-        };
-        const auto count = [&](RecordFields& fields, ChoiceIndex::Result& result, QByteArray& fingerprint) {
-            const std::size_t choiceHash = qHash(fields.choicePart);
-            fields.choicePart.clear(); // the choice holds it all now
-            c.pupils.push_back(
-                { read.line, std::move(fields), std::move(*result.choice), 0, std::move(fingerprint), choiceHash });
-        };
-        std::optional<ChoiceIndex::Result> whole;
-        if (read.fields) {
-            whole = check(*read.fields);
-            if (whole->choice && !read.after) {
-                count(*read.fields, *whole, read.fingerprint);
-                continue;
-            }
-        }
-        // The line as a whole does not count, or reads with no readable moment: a record after a fragment
-        // is the better reading when there is one.
-        if (read.after) {
-            if (ChoiceIndex::Result after = check(*read.after); after.choice) {
-                count(*read.after, after, read.afterFingerprint);
-                problem(read.line,
-                    read.fragment < 0 ? QStringLiteral("Vor dem gezählten Satz steht ein überlanger Rest, wohl von "
-                                                       "einem abgebrochenen Schreiben.")
-                                      : QStringLiteral("Vor dem gezählten Satz stehen %1 Zeichen eines abgebrochenen "
-                                                       "Schreibens; der Satz dahinter zählt.")
-                                            .arg(read.fragment));
-                if (!c.problems.empty() && c.problems.back().line == read.line)
-                    c.problems.back().kind = ProblemLine::Kind::Fragment;
-                continue;
-            }
-        }
-        if (whole && whole->choice) {
-            count(*read.fields, *whole, read.fingerprint);
-            continue;
-        }
-        problem(read.line, whole ? whole->problem : read.problem);
+    if (!checkBatch(1.0)) {
+        c.complete = false;
+        return c;
     }
     report(1.0);
     resolveDuplicates(c, decisions);
