@@ -181,13 +181,26 @@ namespace {
         return names;
     }
 
+    // The row of each subject name in subjectNames(); -1 for a name that no catalogue holds. The views
+    // look up every subject of every pupil: a search through the list each time cost more than reading.
+    int subjectRow(const QString& name)
+    {
+        static const QHash<QString, int> rows = [] {
+            QHash<QString, int> byName;
+            for (int i = 0; i < int(subjectNames().size()); ++i)
+                byName.insert(subjectNames()[i], i);
+            return byName;
+        }();
+        return rows.value(name, -1);
+    }
+
     // The advanced subjects of a choice in catalogue order, so that a triple is the same whichever
     // position each subject took.
     QStringList advancedSet(const CheckedChoice& choice)
     {
         QStringList set { choice.advanced[1], choice.advanced[2], choice.advanced[3] };
         std::sort(set.begin(), set.end(),
-            [](const QString& a, const QString& b) { return subjectNames().indexOf(a) < subjectNames().indexOf(b); });
+            [](const QString& a, const QString& b) { return subjectRow(a) < subjectRow(b); });
         return set;
     }
 
@@ -473,25 +486,6 @@ FileEvaluation evaluateFile(const QString& path, const Progress& progress, const
 
 namespace {
     enum class Column { Lk1, Lk2, Lk3, Lk, Gk, Year12, Additional };
-
-    bool takes(const CheckedChoice& choice, const QString& subject, Column column)
-    {
-        switch (column) {
-        case Column::Lk1:
-        case Column::Lk2:
-        case Column::Lk3:
-            return choice.advanced[std::size_t(int(column) + 1)] == subject;
-        case Column::Lk:
-            return std::find(choice.advanced.begin() + 1, choice.advanced.end(), subject) != choice.advanced.end();
-        case Column::Gk:
-            return std::find(choice.basic.begin() + 1, choice.basic.begin() + 8, subject) != choice.basic.begin() + 8;
-        case Column::Year12:
-            return choice.artsInYearTwelve == subject;
-        case Column::Additional:
-            return choice.additional == subject;
-        }
-        return false;
-    }
 } // namespace
 
 Table coursesTable(const Collection& collection, Filter filter)
@@ -500,18 +494,49 @@ Table coursesTable(const Collection& collection, Filter filter)
         { QStringLiteral("Fach"), QStringLiteral("LK1"), QStringLiteral("LK2"), QStringLiteral("LK3"),
             QStringLiteral("LK"), QStringLiteral("GK"), QStringLiteral("Jgst12"), QStringLiteral("freiwillig") },
         {} };
-    const std::vector<int> counted = countedIndices(collection, filter);
-    for (const QString& subject : subjectNames()) {
-        std::vector<Cell> row { text(subject) };
-        for (Column column :
-            { Column::Lk1, Column::Lk2, Column::Lk3, Column::Lk, Column::Gk, Column::Year12, Column::Additional }) {
-            std::vector<int> behind;
-            for (int i : counted)
-                if (takes(collection.pupils[std::size_t(i)].choice, subject, column))
-                    behind.push_back(i);
-            row.push_back(count(std::move(behind)));
+    constexpr std::array columns { Column::Lk1, Column::Lk2, Column::Lk3, Column::Lk, Column::Gk, Column::Year12,
+        Column::Additional };
+    // Each pupil goes into the cells of the subjects of the choice, once per cell, in the order of the pupils.
+    std::vector<std::array<std::vector<int>, columns.size()>> behind(std::size_t(subjectNames().size()));
+    const auto add = [&](const QString& subject, std::size_t column, int pupil) {
+        const int row = subjectRow(subject);
+        if (row < 0)
+            return;
+        std::vector<int>& cell = behind[std::size_t(row)][column];
+        if (cell.empty() || cell.back() != pupil)
+            cell.push_back(pupil);
+    };
+    for (int i : countedIndices(collection, filter)) {
+        const CheckedChoice& choice = collection.pupils[std::size_t(i)].choice;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            switch (columns[c]) {
+            case Column::Lk1:
+            case Column::Lk2:
+            case Column::Lk3:
+                add(choice.advanced[c + 1], c, i);
+                break;
+            case Column::Lk:
+                for (int p = 1; p <= 3; ++p)
+                    add(choice.advanced[std::size_t(p)], c, i);
+                break;
+            case Column::Gk:
+                for (int p = 1; p <= 7; ++p)
+                    add(choice.basic[std::size_t(p)], c, i);
+                break;
+            case Column::Year12:
+                add(choice.artsInYearTwelve, c, i);
+                break;
+            case Column::Additional:
+                add(choice.additional, c, i);
+                break;
+            }
         }
-        t.rows.push_back(std::move(row));
+    }
+    for (int row = 0; row < int(subjectNames().size()); ++row) {
+        std::vector<Cell> cells { text(subjectNames()[row]) };
+        for (std::vector<int>& pupils : behind[std::size_t(row)])
+            cells.push_back(count(std::move(pupils)));
+        t.rows.push_back(std::move(cells));
     }
     return t;
 }
@@ -578,30 +603,38 @@ Table pairsTable(const Collection& collection, Filter filter)
 {
     // Only the subjects that some pupil took as advanced subject, so that the table stays readable.
     const std::vector<int> counted = countedIndices(collection, filter);
+    std::vector<bool> taken(std::size_t(subjectNames().size()), false);
+    for (int i : counted)
+        for (int p = 1; p <= 3; ++p)
+            if (const int row = subjectRow(collection.pupils[std::size_t(i)].choice.advanced[std::size_t(p)]); row >= 0)
+                taken[std::size_t(row)] = true;
     QStringList advanced;
-    for (const QString& subject : subjectNames())
-        for (int i : counted)
-            if (takes(collection.pupils[std::size_t(i)].choice, subject, Column::Lk)) {
-                advanced.append(subject);
-                break;
-            }
+    std::vector<int> column(taken.size(), -1); // the subject's place among the advanced ones
+    for (std::size_t row = 0; row < taken.size(); ++row)
+        if (taken[row]) {
+            column[row] = int(advanced.size());
+            advanced.append(subjectNames()[qsizetype(row)]);
+        }
+    // Each pupil goes into the cell of every ordered pair of its advanced subjects, in the order of the pupils.
+    const std::size_t n = std::size_t(advanced.size());
+    std::vector<std::vector<int>> behind(n * n);
+    for (int i : counted) {
+        std::vector<int> mine;
+        for (int p = 1; p <= 3; ++p)
+            if (const int row = subjectRow(collection.pupils[std::size_t(i)].choice.advanced[std::size_t(p)]); row >= 0)
+                if (std::find(mine.begin(), mine.end(), column[std::size_t(row)]) == mine.end())
+                    mine.push_back(column[std::size_t(row)]);
+        for (int a : mine)
+            for (int b : mine)
+                if (a != b)
+                    behind[std::size_t(a) * n + std::size_t(b)].push_back(i);
+    }
     Table t { QStringLiteral("lk-paare"), QStringLiteral("LK-Paare"), { QStringLiteral("LK-Paar") }, {} };
     t.header.append(advanced);
-    for (const QString& row : advanced) {
-        std::vector<Cell> cells { text(row) };
-        for (const QString& column : advanced) {
-            if (row == column) {
-                cells.push_back(text(QString()));
-                continue;
-            }
-            std::vector<int> behind;
-            for (int i : counted) {
-                const CheckedChoice& choice = collection.pupils[std::size_t(i)].choice;
-                if (takes(choice, row, Column::Lk) && takes(choice, column, Column::Lk))
-                    behind.push_back(i);
-            }
-            cells.push_back(count(std::move(behind)));
-        }
+    for (std::size_t a = 0; a < n; ++a) {
+        std::vector<Cell> cells { text(advanced[qsizetype(a)]) };
+        for (std::size_t b = 0; b < n; ++b)
+            cells.push_back(a == b ? text(QString()) : count(std::move(behind[a * n + b])));
         t.rows.push_back(std::move(cells));
     }
     return t;
