@@ -478,6 +478,7 @@ namespace {
         QHash<QByteArray, CheckedChoice> found;
         if (keys.empty())
             return found;
+        found.reserve(qsizetype(keys.size()));
 
         RoadPrefix prefix(languageSequence);
         // The keys that begin with the prefix of the state before the last step: only a row whose additional
@@ -512,7 +513,7 @@ namespace {
             const QByteArray part = choicePart(r, orals);
             if (!std::binary_search(keys.begin(), keys.end(), roadKey(part)) || found.contains(part))
                 return;
-            found.insert(part, checkedChoice(r, orals, confessionText));
+            found.emplace(part, checkedChoice(r, orals, confessionText));
         };
         WalkChoiceRows(languageSequence, PersonalData { {}, confessionIndex, 0 }, visitor);
         return found;
