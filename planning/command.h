@@ -3,9 +3,14 @@
 //
 //   faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]
 //       [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]
+//       [--entscheidungen DATEI]
+//
+// A collection file is read as the evaluation reads it, with the same decisions about pupils saved more than
+// once, and exactly the pupils it counts are planned.
 //
 // Exit status: 0 when every choice is placed and every rule holds, 1 when not (the best plan found is still
-// written), 2 on a usage error or an input that cannot be read.
+// written), while a pupil saved with different choices waits for a decision, or when the workbook had to be
+// cut; 2 on a usage error or a file that cannot be read or written.
 #include <QStringList>
 
 namespace fw::planning {
