@@ -8,16 +8,19 @@
 # 10 000 lines, against the program on an empty file as the floor. Aims: 10 000 lines read and checked
 # in under 0.5 s; 1 million lines in under 300 MB.
 #
-#   bench/auswertung.sh [build-dir] [runs]
+#   bench/auswertung.sh [build-dir] [runs] [other-program]
 #
-# The build dir must hold faecherwahl-auswertung and tests/evaluation/make_collection.
+# The build dir must hold faecherwahl-auswertung and tests/evaluation/make_collection. With another build's
+# faecherwahl-auswertung as third argument (the program before a change), that one runs in the same rounds,
+# alternating, and its exports of every input are compared with this build's byte for byte.
 set -euo pipefail
 
 build=${1:-build}
 runs=${2:-7}
+other=${3:-}
 program=$build/faecherwahl-auswertung
 maker=$build/tests/evaluation/make_collection
-for needed in "$program" "$maker"; do
+for needed in "$program" "$maker" ${other:+"$other"}; do
   if [ ! -x "$needed" ]; then
     echo "auswertung.sh: $needed is missing; build the targets faecherwahl-auswertung and make_collection" >&2
     exit 1
@@ -50,6 +53,11 @@ for _ in $(seq 1 "$runs"); do
   measure "$folder/empty" "$program" "$folder/leer.agn" --csv "$folder/csv-leer"
   measure "$folder/year" "$program" "$folder/jahr.agn" --csv "$folder/csv-jahr"
   measure "$folder/hashes" "$program" "$folder/rauten.agn" --csv "$folder/csv-rauten"
+  if [ -n "$other" ]; then
+    measure "$folder/other-full" "$other" "$file" --csv "$folder/other-csv"
+    measure "$folder/other-empty" "$other" "$folder/leer.agn" --csv "$folder/other-csv-leer"
+    measure "$folder/other-year" "$other" "$folder/jahr.agn" --csv "$folder/other-csv-jahr"
+  fi
 done
 
 lines=$(wc -l <"$file")
@@ -72,4 +80,23 @@ awk -v full="$(column "$folder/full" 1)" -v empty="$(column "$folder/empty" 1)" 
   if (floor > 0) printf "memory, 1 million lines of \"#\" / empty file: %.2f (aim: under 300 MB)\n", hashes / floor
   if (read > 0) printf "check / read bytes: %.0f\n", full / read
   else printf "check / read bytes: more than %.0f (reading took under 10 ms)\n", full / 0.01
+}'
+if [ -n "$other" ]; then
+  printf 'the other program (%s):\n' "$other"
+  printf '  10 000 lines:   %s s wall, %s s CPU\n' "$(column "$folder/other-full" 1)" "$(column "$folder/other-full" 2)"
+  printf '  300 lines:      %s s wall, %s s CPU\n' "$(column "$folder/other-year" 1)" "$(column "$folder/other-year" 2)"
+  printf '  empty file:     %s s wall, %s s CPU\n' "$(column "$folder/other-empty" 1)" "$(column "$folder/other-empty" 2)"
+  for pair in "csv other-csv" "csv-jahr other-csv-jahr" "csv-leer other-csv-leer"; do
+    set -- $pair
+    if diff -r "$folder/$1" "$folder/$2" >/dev/null; then
+      echo "exports of $1: the same bytes as the other program's"
+    else
+      echo "exports of $1: DIFFERENT from the other program's"
+    fi
+  done
+fi
+awk -v full="$(column "$folder/full" 1)" -v year="$(column "$folder/year" 1)" -v empty="$(column "$folder/empty" 1)" \
+  -v fullcpu="$(column "$folder/full" 2)" -v yearcpu="$(column "$folder/year" 2)" -v emptycpu="$(column "$folder/empty" 2)" 'BEGIN {
+  printf "10 000 lines: %.3f s wall, %.3f s CPU (aim: both under 0.5 s)\n", full, fullcpu
+  printf "300 lines above the empty file: %.3f s wall, %.3f s CPU (aim: under 0.1 s)\n", year - empty, yearcpu - emptycpu
 }'

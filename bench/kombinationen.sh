@@ -5,9 +5,11 @@
 # beside the wall-clock time; the load average is printed because the machine is shared and a busy machine
 # stretches the wall-clock figures.
 #
-#   bench/kombinationen.sh [build-dir] [runs]
+#   bench/kombinationen.sh [build-dir] [runs] [other-tool]
 #
 # The build dir must hold faecherwahl-kombinationen (cmake --build <dir> --target faecherwahl-kombinationen).
+# With another build's tool as third argument (the tool before a change), that one runs in the same rounds,
+# and its file is compared with this build's byte for byte.
 set -euo pipefail
 export LC_ALL=C
 # shellcheck source=bench/lib.sh
@@ -15,11 +17,14 @@ export LC_ALL=C
 
 build=${1:-build}
 runs=${2:-9}
+other=${3:-}
 tool=$build/faecherwahl-kombinationen
-if [ ! -x "$tool" ]; then
-  echo "kombinationen.sh: $tool is missing; build the target faecherwahl-kombinationen first" >&2
-  exit 1
-fi
+for needed in "$tool" ${other:+"$other"}; do
+  if [ ! -x "$needed" ]; then
+    echo "kombinationen.sh: $needed is missing; build the target faecherwahl-kombinationen first" >&2
+    exit 1
+  fi
+done
 
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
@@ -46,6 +51,9 @@ for _ in $(seq 1 "$runs"); do
   measure "$tool" "$csv" >>"$folder/walk"
   measure dd if="$csv" of="$folder/copy.csv" bs=1M >>"$folder/copy"
   measure cat "$csv" >>"$folder/read"
+  if [ -n "$other" ]; then
+    measure "$other" "$folder/other.csv" >>"$folder/other"
+  fi
 done
 read -r walk_wall walk_cpu < <(medians "$folder/walk")
 read -r copy_wall copy_cpu < <(medians "$folder/copy")
@@ -60,3 +68,9 @@ printf 'write the same bytes (dd to a file):        %s s wall, %s s CPU\n' "$cop
 printf 'read the same bytes (cat to /dev/null):     %s s wall, %s s CPU\n' "$read_wall" "$read_cpu"
 awk -v walk="$walk_wall" -v copy="$copy_wall" -v wc="$walk_cpu" -v cc="$copy_cpu" \
   'BEGIN { if (copy > 0) printf "walk / write: %.1f wall", walk / copy; if (cc > 0) printf ", %.1f CPU", wc / cc; print "" }'
+if [ -n "$other" ]; then
+  read -r other_wall other_cpu < <(medians "$folder/other")
+  printf 'the other tool (%s): %s s wall, %s s CPU\n' "$other" "$other_wall" "$other_cpu"
+  awk -v walk="$other_wall" -v copy="$copy_wall" 'BEGIN { if (copy > 0) printf "other / write: %.1f wall\n", walk / copy }'
+  if cmp -s "$csv" "$folder/other.csv"; then echo "files: the same bytes"; else echo "files: DIFFERENT"; fi
+fi

@@ -181,13 +181,26 @@ namespace {
         return names;
     }
 
+    // The row of each subject name in subjectNames(); -1 for a name that no catalogue holds. The views
+    // look up every subject of every pupil: a search through the list each time cost more than reading.
+    int subjectRow(const QString& name)
+    {
+        static const QHash<QString, int> rows = [] {
+            QHash<QString, int> byName;
+            for (int i = 0; i < int(subjectNames().size()); ++i)
+                byName.insert(subjectNames()[i], i);
+            return byName;
+        }();
+        return rows.value(name, -1);
+    }
+
     // The advanced subjects of a choice in catalogue order, so that a triple is the same whichever
     // position each subject took.
     QStringList advancedSet(const CheckedChoice& choice)
     {
         QStringList set { choice.advanced[1], choice.advanced[2], choice.advanced[3] };
         std::sort(set.begin(), set.end(),
-            [](const QString& a, const QString& b) { return subjectNames().indexOf(a) < subjectNames().indexOf(b); });
+            [](const QString& a, const QString& b) { return subjectRow(a) < subjectRow(b); });
         return set;
     }
 
@@ -199,6 +212,8 @@ namespace {
     // where a complete record may follow a fragment.
     constexpr qsizetype MaxLine = 64 * 1024;
     constexpr qsizetype KeptEnd = 4 * 1024;
+    // The lines read before they are checked: a few megabytes, however many lines the file has.
+    constexpr std::size_t BatchLines = 8192;
 
     QByteArray fingerprintOf(QByteArrayView line)
     {
@@ -208,13 +223,13 @@ namespace {
     // Where a write failed half-way (on a file that may only be appended to, the cut line stays) the next
     // saving is glued to the fragment. Every record begins with its date and time: the first place after
     // the start from which a record with a readable moment can be read.
-    std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line)
+    std::optional<std::pair<qsizetype, RecordFields>> recordAfterFragment(QByteArrayView line, qsizetype from)
     {
         // A record is well under 2 KiB, and it stands at the end: only starts there are tried, and only a
         // few of them, so that a long line of digits and marks costs no more than a short one.
         constexpr qsizetype LongestRecord = 2048;
         int tries = 64;
-        for (qsizetype p = std::max<qsizetype>(1, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
+        for (qsizetype p = std::max<qsizetype>(from, line.size() - LongestRecord); p + 12 < line.size() && tries > 0; ++p) {
             if (!std::isdigit(static_cast<unsigned char>(line[p])))
                 continue;
             const qsizetype mark = line.indexOf('#', p);
@@ -246,14 +261,21 @@ namespace {
 
 Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress, const Decisions& decisions)
 {
-    // Three steps: read every line, keeping the fields of those that can be read; index the walks of the
-    // language sequences and confessions that the lines hold, side by side, each for the advanced subjects
-    // the lines hold; check each line's choice. Progress counts in thousandths: reading is the first
-    // tenth, indexing the next six, checking the rest.
+    // The lines are read in batches, each checked before the next is read, so that what is held at once is
+    // one batch and the pupils that count, whatever the file holds. A batch is checked in two steps: the
+    // walks of the language sequences and confessions its lines hold, side by side, each only along the
+    // roads towards the lines' choices; then each line's choice. A line that no road writes is looked up
+    // in the index of its advanced subjects, which names the reason. Progress counts in thousandths:
+    // reading the first tenth, the walks and checks of a batch up to the share of the file read.
     Collection c;
-    const auto report = [&](double fraction) { return !progress || progress(qint64(fraction * 1000), 1000); };
-    std::vector<ReadLine> lines;
-    ChoiceIndex::WalkRequests walks;
+    double shown = 0;
+    const auto report = [&](double fraction) {
+        shown = std::max(shown, fraction);
+        return !progress || progress(qint64(shown * 1000), 1000);
+    };
+    std::vector<ReadLine> lines; // the batch
+    lines.reserve(BatchLines);
+    ChoiceIndex index;
     int listed = 0; // problems of the reading kept with their text
     const auto problem = [&](int line, QString reason) {
         ++c.problemLines;
@@ -264,10 +286,76 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             ++c.unlistedProblems;
         }
     };
-    const auto want = [&](const RecordFields& fields) {
-        std::set<QByteArray>& advanced = walks[{ fields.languageSequence, fields.confessionIndex }];
-        if (const QByteArray codes = advancedCodes(fields.choicePart); !codes.isEmpty())
-            advanced.insert(codes);
+
+    // Checks the lines of the batch and empties it; false when the reading was stopped.
+    const auto checkBatch = [&](double until) {
+        ChoiceIndex::PartRequests parts;
+        for (const ReadLine& line : lines)
+            for (const std::optional<RecordFields>* fields : { &line.fields, &line.after })
+                if (*fields)
+                    parts[{ (*fields)->languageSequence, (*fields)->confessionIndex }].insert((*fields)->choicePart);
+        const double from = shown;
+        int walked = 0;
+        index.prepareParts(parts, [&] { report(from + (until - from) * 0.6 * ++walked / double(parts.size())); });
+        ChoiceIndex::WalkRequests walks;
+        for (const ReadLine& line : lines)
+            for (const std::optional<RecordFields>* fields : { &line.fields, &line.after }) {
+                const RecordFields* f = fields->has_value() ? &**fields : nullptr;
+                if (!f || index.knows(f->languageSequence, f->confessionIndex, f->choicePart))
+                    continue;
+                std::set<QByteArray>& advanced = walks[{ f->languageSequence, f->confessionIndex }];
+                if (const QByteArray codes = advancedCodes(f->choicePart); !codes.isEmpty())
+                    advanced.insert(codes);
+            }
+        index.prepare(walks);
+
+        c.pupils.reserve(c.pupils.size() + lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i % 1024 == 0 && !report(from + (until - from) * (0.6 + 0.4 * double(i) / double(lines.size()))))
+                return false;
+            ReadLine& read = lines[i];
+            const auto check = [&](const RecordFields& fields) {
+                return index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
+            };
+            const auto count = [&](RecordFields& fields, ChoiceIndex::Result& result, QByteArray& fingerprint) {
+                const std::size_t choiceHash = qHash(fields.choicePart);
+                fields.choicePart.clear(); // the choice holds it all now
+                c.pupils.push_back(
+                    { read.line, std::move(fields), std::move(*result.choice), 0, std::move(fingerprint), choiceHash });
+            };
+            std::optional<ChoiceIndex::Result> whole;
+            if (read.fields) {
+                whole = check(*read.fields);
+                if (whole->choice && !read.after) {
+                    count(*read.fields, *whole, read.fingerprint);
+                    continue;
+                }
+            }
+            // The line as a whole does not count, or a record may follow a fragment: the record after the
+            // fragment is the better reading when it counts.
+            if (read.after) {
+                if (ChoiceIndex::Result after = check(*read.after); after.choice) {
+                    count(*read.after, after, read.afterFingerprint);
+                    problem(read.line,
+                        read.fragment < 0
+                            ? QStringLiteral("Vor dem gezählten Satz steht ein überlanger Rest, wohl von "
+                                             "einem abgebrochenen Schreiben.")
+                            : QStringLiteral("Vor dem gezählten Satz stehen %1 Zeichen eines abgebrochenen "
+                                             "Schreibens; der Satz dahinter zählt.")
+                                  .arg(read.fragment));
+                    if (!c.problems.empty() && c.problems.back().line == read.line)
+                        c.problems.back().kind = ProblemLine::Kind::Fragment;
+                    continue;
+                }
+            }
+            if (whole && whole->choice) {
+                count(*read.fields, *whole, read.fingerprint);
+                continue;
+            }
+            problem(read.line, whole ? whole->problem : read.problem);
+        }
+        lines.clear();
+        return true;
     };
 
     int lineNumber = 0;
@@ -282,6 +370,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             return;
         ++c.lines;
         ReadLine entry { lineNumber, std::nullopt, {}, {}, std::nullopt, {}, 0 };
+        qsizetype recordFrom = 1; // where a record after a fragment may begin
         if (!ended) {
             entry.problem = QStringLiteral("Die Zeile ist unvollständig: ihr Zeilenende fehlt (das Schreiben wurde "
                                            "abgebrochen, oder die Datei ist abgeschnitten).");
@@ -293,12 +382,16 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             if (reading.fields) {
                 entry.fingerprint = fingerprintOf(line);
                 entry.fields = std::move(reading.fields);
+                // A fragment long enough to hold its own date and time reads as the line's beginning: a
+                // record glued to it begins after that time at the earliest.
+                if (entry.fields->moment.isValid())
+                    recordFrom = line.indexOf('#', line.indexOf('#') + 1) + 1;
             } else {
                 entry.problem = std::move(reading.problem);
             }
         }
-        if (ended && (!entry.fields || !entry.fields->moment.isValid())) {
-            if (auto after = recordAfterFragment(line)) {
+        if (ended) {
+            if (auto after = recordAfterFragment(line, recordFrom)) {
                 entry.fragment = overlong ? -1 : after->first;
                 entry.afterFingerprint = fingerprintOf(line.sliced(after->first));
                 entry.after = std::move(after->second);
@@ -308,15 +401,12 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             problem(lineNumber, std::move(entry.problem));
             return;
         }
-        if (entry.fields)
-            want(*entry.fields);
-        if (entry.after)
-            want(*entry.after);
         lines.push_back(std::move(entry));
     };
 
     QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
     qint64 done = 0;
+    const auto fileShare = [&] { return 0.1 + 0.9 * double(done) / double(std::max<qint64>(total, done)); };
     for (;;) {
         const qint64 n = read(buffer.data(), buffer.size());
         if (n <= 0)
@@ -335,6 +425,10 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
                 lineDone(true);
                 current.clear();
                 overlong = false;
+                if (lines.size() >= BatchLines && !checkBatch(fileShare())) {
+                    c.complete = false;
+                    return c;
+                }
             }
         }
         done += n;
@@ -347,56 +441,9 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
         lineDone(false);
     current = QByteArray();
     buffer = QByteArray();
-
-    ChoiceIndex index;
-    std::atomic<int> indexed { 0 };
-    index.prepare(walks, [&] { report(0.1 + 0.6 * ++indexed / double(walks.size())); });
-
-    c.pupils.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i % 1024 == 0 && !report(0.7 + 0.3 * double(i) / double(lines.size()))) {
-            c.complete = false;
-            return c;
-        }
-        ReadLine& read = lines[i];
-        const auto check = [&](const RecordFields& fields) {
-            return index.check(fields.languageSequence, fields.confessionIndex, fields.choicePart);
-        };
-        const auto count = [&](RecordFields& fields, ChoiceIndex::Result& result, QByteArray& fingerprint) {
-            const std::size_t choiceHash = qHash(fields.choicePart);
-            fields.choicePart.clear(); // the choice holds it all now
-            c.pupils.push_back(
-                { read.line, std::move(fields), std::move(*result.choice), 0, std::move(fingerprint), choiceHash });
-        };
-        std::optional<ChoiceIndex::Result> whole;
-        if (read.fields) {
-            whole = check(*read.fields);
-            if (whole->choice && !read.after) {
-                count(*read.fields, *whole, read.fingerprint);
-                continue;
-            }
-        }
-        // The line as a whole does not count, or reads with no readable moment: a record after a fragment
-        // is the better reading when there is one.
-        if (read.after) {
-            if (ChoiceIndex::Result after = check(*read.after); after.choice) {
-                count(*read.after, after, read.afterFingerprint);
-                problem(read.line,
-                    read.fragment < 0 ? QStringLiteral("Vor dem gezählten Satz steht ein überlanger Rest, wohl von "
-                                                       "einem abgebrochenen Schreiben.")
-                                      : QStringLiteral("Vor dem gezählten Satz stehen %1 Zeichen eines abgebrochenen "
-                                                       "Schreibens; der Satz dahinter zählt.")
-                                            .arg(read.fragment));
-                if (!c.problems.empty() && c.problems.back().line == read.line)
-                    c.problems.back().kind = ProblemLine::Kind::Fragment;
-                continue;
-            }
-        }
-        if (whole && whole->choice) {
-            count(*read.fields, *whole, read.fingerprint);
-            continue;
-        }
-        problem(read.line, whole ? whole->problem : read.problem);
+    if (!checkBatch(1.0)) {
+        c.complete = false;
+        return c;
     }
     report(1.0);
     resolveDuplicates(c, decisions);
@@ -439,25 +486,6 @@ FileEvaluation evaluateFile(const QString& path, const Progress& progress, const
 
 namespace {
     enum class Column { Lk1, Lk2, Lk3, Lk, Gk, Year12, Additional };
-
-    bool takes(const CheckedChoice& choice, const QString& subject, Column column)
-    {
-        switch (column) {
-        case Column::Lk1:
-        case Column::Lk2:
-        case Column::Lk3:
-            return choice.advanced[std::size_t(int(column) + 1)] == subject;
-        case Column::Lk:
-            return std::find(choice.advanced.begin() + 1, choice.advanced.end(), subject) != choice.advanced.end();
-        case Column::Gk:
-            return std::find(choice.basic.begin() + 1, choice.basic.begin() + 8, subject) != choice.basic.begin() + 8;
-        case Column::Year12:
-            return choice.artsInYearTwelve == subject;
-        case Column::Additional:
-            return choice.additional == subject;
-        }
-        return false;
-    }
 } // namespace
 
 Table coursesTable(const Collection& collection, Filter filter)
@@ -466,18 +494,49 @@ Table coursesTable(const Collection& collection, Filter filter)
         { QStringLiteral("Fach"), QStringLiteral("LK1"), QStringLiteral("LK2"), QStringLiteral("LK3"),
             QStringLiteral("LK"), QStringLiteral("GK"), QStringLiteral("Jgst12"), QStringLiteral("freiwillig") },
         {} };
-    const std::vector<int> counted = countedIndices(collection, filter);
-    for (const QString& subject : subjectNames()) {
-        std::vector<Cell> row { text(subject) };
-        for (Column column :
-            { Column::Lk1, Column::Lk2, Column::Lk3, Column::Lk, Column::Gk, Column::Year12, Column::Additional }) {
-            std::vector<int> behind;
-            for (int i : counted)
-                if (takes(collection.pupils[std::size_t(i)].choice, subject, column))
-                    behind.push_back(i);
-            row.push_back(count(std::move(behind)));
+    constexpr std::array columns { Column::Lk1, Column::Lk2, Column::Lk3, Column::Lk, Column::Gk, Column::Year12,
+        Column::Additional };
+    // Each pupil goes into the cells of the subjects of the choice, once per cell, in the order of the pupils.
+    std::vector<std::array<std::vector<int>, columns.size()>> behind(std::size_t(subjectNames().size()));
+    const auto add = [&](const QString& subject, std::size_t column, int pupil) {
+        const int row = subjectRow(subject);
+        if (row < 0)
+            return;
+        std::vector<int>& cell = behind[std::size_t(row)][column];
+        if (cell.empty() || cell.back() != pupil)
+            cell.push_back(pupil);
+    };
+    for (int i : countedIndices(collection, filter)) {
+        const CheckedChoice& choice = collection.pupils[std::size_t(i)].choice;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            switch (columns[c]) {
+            case Column::Lk1:
+            case Column::Lk2:
+            case Column::Lk3:
+                add(choice.advanced[c + 1], c, i);
+                break;
+            case Column::Lk:
+                for (int p = 1; p <= 3; ++p)
+                    add(choice.advanced[std::size_t(p)], c, i);
+                break;
+            case Column::Gk:
+                for (int p = 1; p <= 7; ++p)
+                    add(choice.basic[std::size_t(p)], c, i);
+                break;
+            case Column::Year12:
+                add(choice.artsInYearTwelve, c, i);
+                break;
+            case Column::Additional:
+                add(choice.additional, c, i);
+                break;
+            }
         }
-        t.rows.push_back(std::move(row));
+    }
+    for (int row = 0; row < int(subjectNames().size()); ++row) {
+        std::vector<Cell> cells { text(subjectNames()[row]) };
+        for (std::vector<int>& pupils : behind[std::size_t(row)])
+            cells.push_back(count(std::move(pupils)));
+        t.rows.push_back(std::move(cells));
     }
     return t;
 }
@@ -544,30 +603,38 @@ Table pairsTable(const Collection& collection, Filter filter)
 {
     // Only the subjects that some pupil took as advanced subject, so that the table stays readable.
     const std::vector<int> counted = countedIndices(collection, filter);
+    std::vector<bool> taken(std::size_t(subjectNames().size()), false);
+    for (int i : counted)
+        for (int p = 1; p <= 3; ++p)
+            if (const int row = subjectRow(collection.pupils[std::size_t(i)].choice.advanced[std::size_t(p)]); row >= 0)
+                taken[std::size_t(row)] = true;
     QStringList advanced;
-    for (const QString& subject : subjectNames())
-        for (int i : counted)
-            if (takes(collection.pupils[std::size_t(i)].choice, subject, Column::Lk)) {
-                advanced.append(subject);
-                break;
-            }
+    std::vector<int> column(taken.size(), -1); // the subject's place among the advanced ones
+    for (std::size_t row = 0; row < taken.size(); ++row)
+        if (taken[row]) {
+            column[row] = int(advanced.size());
+            advanced.append(subjectNames()[qsizetype(row)]);
+        }
+    // Each pupil goes into the cell of every ordered pair of its advanced subjects, in the order of the pupils.
+    const std::size_t n = std::size_t(advanced.size());
+    std::vector<std::vector<int>> behind(n * n);
+    for (int i : counted) {
+        std::vector<int> mine;
+        for (int p = 1; p <= 3; ++p)
+            if (const int row = subjectRow(collection.pupils[std::size_t(i)].choice.advanced[std::size_t(p)]); row >= 0)
+                if (std::find(mine.begin(), mine.end(), column[std::size_t(row)]) == mine.end())
+                    mine.push_back(column[std::size_t(row)]);
+        for (int a : mine)
+            for (int b : mine)
+                if (a != b)
+                    behind[std::size_t(a) * n + std::size_t(b)].push_back(i);
+    }
     Table t { QStringLiteral("lk-paare"), QStringLiteral("LK-Paare"), { QStringLiteral("LK-Paar") }, {} };
     t.header.append(advanced);
-    for (const QString& row : advanced) {
-        std::vector<Cell> cells { text(row) };
-        for (const QString& column : advanced) {
-            if (row == column) {
-                cells.push_back(text(QString()));
-                continue;
-            }
-            std::vector<int> behind;
-            for (int i : counted) {
-                const CheckedChoice& choice = collection.pupils[std::size_t(i)].choice;
-                if (takes(choice, row, Column::Lk) && takes(choice, column, Column::Lk))
-                    behind.push_back(i);
-            }
-            cells.push_back(count(std::move(behind)));
-        }
+    for (std::size_t a = 0; a < n; ++a) {
+        std::vector<Cell> cells { text(advanced[qsizetype(a)]) };
+        for (std::size_t b = 0; b < n; ++b)
+            cells.push_back(a == b ? text(QString()) : count(std::move(behind[a * n + b])));
         t.rows.push_back(std::move(cells));
     }
     return t;

@@ -6,7 +6,8 @@
 //
 // Exit status without a window: 0 when every line was read and checked, 1 when some line is a problem, a
 // pupil saved with different choices waits for a decision, or the workbook did not hold every row or cell
-// in full; 2 on a usage error or when a file cannot be read or written.
+// in full; 2 on a usage error or when a file cannot be read or written. With a window: 3 when it cannot be
+// opened (no display).
 #include "evaluation/MainWindow.h"
 #include "evaluation/PlanningTab.h"
 #include "evaluation/export.h"
@@ -23,11 +24,17 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QTranslator>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
 
 using namespace fw::evaluation;
+
+// The status when the window cannot be opened (no display), or a fatal error ends the window.
+constexpr int NoWindowStatus = 3;
 
 struct Options {
     QString input, csv, xlsx, pdf, decisions;
@@ -193,9 +200,25 @@ int runBatch(const Options& o)
     return collection.problemLines > 0 || collection.conflictLines > 0 || !cut.isEmpty() ? 1 : 0;
 }
 
+// Set once the application object stands: a fatal message before it means the window system could not be
+// reached.
+std::atomic<bool> applicationStarted { false };
+
 // Qt's own warnings are English and meant for developers; the program says what the user needs in German.
-void quietMessages(QtMsgType, const QMessageLogContext&, const QString&)
+// A fatal message ends the program: Qt would abort with nothing said, so the reason is told here in German
+// and the program ends with its own status.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString&)
 {
+    if (type != QtFatalMsg)
+        return;
+    const char* text = applicationStarted
+        ? "faecherwahl-auswertung: Das Programm muss wegen eines inneren Fehlers beendet werden.\n"
+        : "faecherwahl-auswertung: Das Fenster kann nicht geöffnet werden: keine grafische Oberfläche erreichbar "
+          "(ist das Programm ohne Bildschirm gestartet, etwa über eine Fernverbindung ohne Anzeige?).\n"
+          "Ohne Fenster wertet es so aus: faecherwahl-auswertung DATEI --csv ORDNER\n";
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+    std::_Exit(NoWindowStatus);
 }
 
 } // namespace
@@ -236,6 +259,7 @@ int main(int argc, char** argv)
         return runBatch(*options);
     }
     QApplication app(argc, argv);
+    applicationStarted = true;
     QApplication::setApplicationName(QStringLiteral("Fächerwahl-Auswertung"));
     // Qt's own dialogs (file selection, buttons) in German, whatever the account's language.
     QTranslator qtTexts;

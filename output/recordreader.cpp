@@ -37,9 +37,48 @@ namespace {
         return fromWindows1252(field.first(end));
     }
 
+    // The digits of text[from, from + count) as a number, -1 when one of them is no digit.
+    int digits(QStringView text, qsizetype from, qsizetype count)
+    {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    }
+
+    // The moment in the form the wizard writes under German regional settings ("17.12.2026", "08:05:09"),
+    // read without Qt's format parser: that parser asks the C library for the local time zone on every
+    // call, which cost more than all the rest of reading a line. Anything else (or a date or time that
+    // does not exist) is left to the parser below, which then gives what it always gave.
+    QDateTime commonMoment(const QString& date, const QString& time)
+    {
+        if (date.size() != 10 || time.size() != 8 || date[2] != u'.' || date[5] != u'.' || time[2] != u':'
+            || time[5] != u':')
+            return {};
+        const int day = digits(date, 0, 2), month = digits(date, 3, 2), year = digits(date, 6, 4);
+        const int hour = digits(time, 0, 2), minute = digits(time, 3, 2), second = digits(time, 6, 2);
+        if (day < 0 || month < 0 || year < 1970 || hour < 0 || minute < 0 || second < 0)
+            return {};
+        const QDate d(year, month, day);
+        const QTime t(hour, minute, second);
+        if (!d.isValid() || !t.isValid())
+            return {};
+        return QDateTime(d, t, Qt::UTC);
+    }
+
     // The moment of saving, in the formats the regional settings of a school's computers may give.
     QDateTime readMoment(const QString& date, const QString& time)
     {
+        if (QDateTime common = commonMoment(date, time); common.isValid())
+            return common;
+        // Every format below has its separators: text without them is no date or time, and needs no parser
+        // (a record glued after a fragment is looked for at many places of a line).
+        if (!time.contains(u':') || !(date.contains(u'.') || date.contains(u'-') || date.contains(u'/')))
+            return {};
         QDate day;
         for (const char* format : { "dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "MM/dd/yyyy", "M/d/yyyy", "dd.MM.yy" }) {
             day = QDate::fromString(date.trimmed(), QLatin1StringView(format));
@@ -315,35 +354,224 @@ ChoiceIndex::Walk& ChoiceIndex::walk(int languageSequence, int confessionIndex, 
     return *slot;
 }
 
+namespace {
+    bool walkable(int languageSequence, int confessionIndex)
+    {
+        return careerRow(LanguageSequences, languageSequence) && confessionIndex >= 0
+            && confessionIndex < int(ConfessionCodes.size());
+    }
+
+    // Runs job(0) ... job(count - 1) on the machine's cores, calling `done` (one call at a time) after each.
+    void sideBySide(std::size_t count, const std::function<void(std::size_t)>& job, const std::function<void()>& done)
+    {
+        std::atomic<std::size_t> next { 0 };
+        std::mutex doneMutex;
+        const auto work = [&] {
+            for (std::size_t i = next++; i < count; i = next++) {
+                job(i);
+                if (done) {
+                    const std::lock_guard lock(doneMutex);
+                    done();
+                }
+            }
+        };
+        const std::size_t threadCount = std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::thread> threads;
+        for (std::size_t t = 1; t < threadCount; ++t)
+            threads.emplace_back(work);
+        work();
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    // A choice part with its combination number moved behind the three advanced subjects' codes: the
+    // order in which a road through the page decides them, so that every state on the road to a choice
+    // writes a beginning of its key (RoadPrefix). Empty for a part without its sections.
+    QByteArray roadKey(QByteArrayView part)
+    {
+        const Sections s = sectionsOf(part);
+        if (!s.complete)
+            return {};
+        QByteArray key;
+        key.reserve(part.size());
+        key += part.sliced(s.advanced, s.basic - s.advanced);
+        key += part.first(s.advanced);
+        key += part.sliced(s.basic);
+        return key;
+    }
+
+    // The beginning of the road key that a state of the walk has decided: the codes of the advanced
+    // subjects taken so far; once all three are, the combination number and the codes of the basic
+    // subjects taken so far (positions 1 to 7, in the order the writer writes them). A position once
+    // filled is never changed by a later step, so a choice's key begins with the prefix of every state on
+    // its road. The codes come from the writer's own functions, once per entry of the subject table.
+    class RoadPrefix {
+    public:
+        explicit RoadPrefix(int languageSequence)
+            : m_sequence(languageSequence)
+        {
+        }
+        QByteArray operator()(const PupilRecord& r)
+        {
+            QByteArray prefix;
+            for (int p = 1; p <= 3; ++p) {
+                if (r.AdvancedSubjects[std::size_t(p)] == 0)
+                    return prefix;
+                prefix += code(r, r.AdvancedSubjects[std::size_t(p)], m_advanced);
+            }
+            prefix += '#';
+            prefix += QByteArray::number(r.CombinationNumber);
+            for (int p = 1; p <= std::min(r.BasicCount, 7); ++p)
+                prefix += code(r, r.BasicSubjects[std::size_t(p)], m_basic);
+            return prefix;
+        }
+
+    private:
+        using Codes = std::array<std::optional<QByteArray>, SubjectTableSize>;
+        const QByteArray& code(const PupilRecord& r, int index, Codes& codes)
+        {
+            std::optional<QByteArray>& entry = codes[std::size_t(index)];
+            if (!entry)
+                entry = &codes == &m_advanced ? advancedSubjectCode(r.subject(index).Name)
+                                              : basicSubjectCode(r.subject(index).Name, m_sequence);
+            return *entry;
+        }
+        int m_sequence;
+        Codes m_advanced, m_basic;
+    };
+
+    // The keys asked for, sorted: whether some key begins with a prefix is one binary search.
+    bool someKeyBegins(const std::vector<QByteArray>& keys, const QByteArray& prefix)
+    {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), prefix);
+        return at != keys.end() && at->startsWith(prefix);
+    }
+
+    CheckedChoice checkedChoice(const PupilRecord& r, const std::array<QString, 4>& orals, const QString& confession)
+    {
+        CheckedChoice choice;
+        for (int p = 1; p <= 3; ++p)
+            choice.advanced[std::size_t(p)] = r.advanced(p).Name;
+        for (int p = 1; p <= 9; ++p)
+            choice.basic[std::size_t(p)] = r.basic(p).Name;
+        if (artsInYearTwelve(r))
+            choice.artsInYearTwelve = r.basic(8).Name;
+        choice.additional = r.subject(additionalSubjectIndex(r)).Name;
+        choice.combinationNumber = r.CombinationNumber;
+        choice.weeklyHours = r.WeeklyHours;
+        choice.weeklyHours12 = r.WeeklyHours12;
+        choice.oralExams = orals;
+        choice.confessionText = confession;
+        return choice;
+    }
+
+    // The choices of one walk that write one of `parts`, by part: the walk goes on from a state only while
+    // some part's key begins with what the state has decided. Where two choices write the same part, the
+    // first in the walk's order is kept, as the index finds it.
+    QHash<QByteArray, CheckedChoice> walkTowards(int languageSequence, int confessionIndex, const std::set<QByteArray>& parts)
+    {
+        std::vector<QByteArray> keys;
+        for (const QByteArray& part : parts)
+            if (QByteArray key = roadKey(part); !key.isEmpty())
+                keys.push_back(std::move(key));
+        std::sort(keys.begin(), keys.end());
+        QHash<QByteArray, CheckedChoice> found;
+        if (keys.empty())
+            return found;
+        found.reserve(qsizetype(keys.size()));
+
+        RoadPrefix prefix(languageSequence);
+        // The keys that begin with the prefix of the state before the last step: only a row whose additional
+        // subject's code stands in one of them can write one, and only such a row is written out.
+        std::vector<QByteArray>::const_iterator from = keys.end(), to = keys.end();
+        std::array<std::optional<QByteArray>, SubjectTableSize> additionalCodes;
+        QString confessionText;
+        ChoiceRowVisitor visitor;
+        visitor.onStuck = [](const PupilRecord&, const ChoicePath&) {};
+        visitor.onOffer = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath&, int) {
+            return someKeyBegins(keys, prefix(r));
+        };
+        visitor.onParent = [&](const PupilRecord& r, const ChoicePath&) {
+            const QByteArray begun = prefix(r);
+            from = std::lower_bound(keys.cbegin(), keys.cend(), begun);
+            for (to = from; to != keys.cend() && to->startsWith(begun);)
+                ++to;
+            if (confessionText.isEmpty())
+                confessionText = r.ConfessionText;
+        };
+        visitor.onRow = [&](const PupilRecord& r, const ChoicePath&) {
+            if (from == to)
+                return;
+            const int additional = std::clamp(additionalSubjectIndex(r), 0, SubjectTableSize - 1);
+            std::optional<QByteArray>& code = additionalCodes[std::size_t(additional)];
+            if (!code)
+                code = additionalSubjectCode(r.subject(additional).Name, languageSequence);
+            if (std::none_of(from, to, [&](const QByteArray& key) { return key.contains(*code); }))
+                return;
+            const std::array<QString, 4> orals { OralExamText(r, r.OralExamNw4Set), OralExamText(r, r.OralExamNw5Set),
+                OralExamText(r, r.OralExamSp4Set), OralExamText(r, r.OralExamSp5Set) };
+            const QByteArray part = choicePart(r, orals);
+            if (!std::binary_search(keys.begin(), keys.end(), roadKey(part)) || found.contains(part))
+                return;
+            found.emplace(part, checkedChoice(r, orals, confessionText));
+        };
+        WalkChoiceRows(languageSequence, PersonalData { {}, confessionIndex, 0 }, visitor);
+        return found;
+    }
+} // namespace
+
+void ChoiceIndex::prepareParts(const PartRequests& parts, const std::function<void()>& walkDone)
+{
+    std::vector<PartRequests::const_iterator> walks;
+    for (auto it = parts.begin(); it != parts.end(); ++it)
+        if (walkable(it->first.first, it->first.second))
+            walks.push_back(it);
+    std::vector<QHash<QByteArray, CheckedChoice>> found(walks.size());
+    sideBySide(
+        walks.size(),
+        [&](std::size_t i) {
+            const auto& [key, wanted] = *walks[i];
+            // Parts answered before need no road.
+            const QHash<QByteArray, CheckedChoice>* known = nullptr;
+            if (const auto at = m_found.find(walkKey(key.first, key.second)); at != m_found.end())
+                known = &at->second;
+            std::set<QByteArray> missing;
+            for (const QByteArray& part : wanted)
+                if (!known || !known->contains(part))
+                    missing.insert(part);
+            found[i] = walkTowards(key.first, key.second, missing);
+        },
+        walkDone);
+    for (std::size_t i = 0; i < walks.size(); ++i) {
+        QHash<QByteArray, CheckedChoice>& known = m_found[walkKey(walks[i]->first.first, walks[i]->first.second)];
+        if (known.isEmpty())
+            known = std::move(found[i]);
+        else
+            known.insert(found[i]);
+    }
+}
+
+bool ChoiceIndex::knows(int languageSequence, int confessionIndex, QByteArrayView part) const
+{
+    const auto at = m_found.find(walkKey(languageSequence, confessionIndex));
+    return walkable(languageSequence, confessionIndex) && at != m_found.end() && at->second.contains(part.toByteArray());
+}
+
 void ChoiceIndex::prepare(const WalkRequests& walks, const std::function<void()>& walkDone)
 {
     std::vector<WalkRequests::const_iterator> missing;
     for (auto it = walks.begin(); it != walks.end(); ++it) {
         const auto [sequence, confession] = it->first;
-        if (careerRow(LanguageSequences, sequence) && confession >= 0 && confession < int(ConfessionCodes.size())
-            && !m_walks.count(walkKey(sequence, confession)))
+        if (walkable(sequence, confession) && !m_walks.count(walkKey(sequence, confession)))
             missing.push_back(it);
     }
     std::vector<std::unique_ptr<Walk>> built(missing.size());
-    std::atomic<std::size_t> next { 0 };
-    std::mutex doneMutex;
-    const auto work = [&] {
-        for (std::size_t i = next++; i < missing.size(); i = next++) {
+    sideBySide(
+        missing.size(),
+        [&](std::size_t i) {
             built[i] = buildWalk(missing[i]->first.first, missing[i]->first.second, &missing[i]->second);
-            if (walkDone) {
-                const std::lock_guard lock(doneMutex);
-                walkDone();
-            }
-        }
-    };
-    const std::size_t threadCount
-        = std::min<std::size_t>(missing.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < threadCount; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
+        },
+        walkDone);
     for (std::size_t i = 0; i < missing.size(); ++i)
         m_walks[walkKey(missing[i]->first.first, missing[i]->first.second)] = std::move(built[i]);
 }
@@ -446,6 +674,9 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
     if (!s.complete)
         return fail(QStringLiteral("Die Zeile ist unvollständig: Fächer oder Listen der mündlichen Prüfungsfächer "
                                    "fehlen."));
+    if (const auto known = m_found.find(walkKey(languageSequence, confessionIndex)); known != m_found.end())
+        if (const auto at = known->second.constFind(part.toByteArray()); at != known->second.constEnd())
+            return { *at, {} };
     const QByteArrayView advancedCodes = part.sliced(s.advanced, s.basic - s.advanced);
     Walk& w = walk(languageSequence, confessionIndex, advancedCodes);
 
@@ -453,23 +684,13 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
     for (auto it = std::lower_bound(w.byPart.begin(), w.byPart.end(), std::pair { partHash, std::uint32_t(0) });
          it != w.byPart.end() && it->first == partHash; ++it) {
         const Walk::Choice& c = w.choices[it->second];
-        const PupilRecord r = w.record(c);
+        PupilRecord r = w.record(c);
         if (choicePart(r) != part)
             continue;
-        CheckedChoice choice;
-        for (int p = 1; p <= 3; ++p)
-            choice.advanced[std::size_t(p)] = r.advanced(p).Name;
-        for (int p = 1; p <= 9; ++p)
-            choice.basic[std::size_t(p)] = r.basic(p).Name;
-        if (artsInYearTwelve(r))
-            choice.artsInYearTwelve = r.basic(8).Name;
-        choice.additional = r.subject(additionalSubjectIndex(r)).Name;
-        choice.combinationNumber = c.combination;
-        choice.weeklyHours = c.hours;
-        choice.weeklyHours12 = c.hours12;
-        choice.oralExams = { r.OralExamNw4, r.OralExamNw5, r.OralExamSp4, r.OralExamSp5 };
-        choice.confessionText = w.confessionText;
-        return { std::move(choice), {} };
+        r.WeeklyHours = c.hours;
+        r.WeeklyHours12 = c.hours12;
+        return { checkedChoice(r, { r.OralExamNw4, r.OralExamNw5, r.OralExamSp4, r.OralExamSp5 }, w.confessionText),
+            {} };
     }
 
     // No choice writes this part: say which section is the first that no choice has.

@@ -3,15 +3,18 @@
 //
 // The reader is the writer (record.h) run backwards: the personal items come from their fixed byte
 // columns, the school career from the same code tables, and the part from the combination number to the
-// last oral-exam list is checked by producing it: ChoiceIndex walks every complete choice of the pupil's
+// last oral-exam list is checked by producing it: ChoiceIndex walks the complete choices of the pupil's
 // language sequence and confession, writes that part for each one with the writer itself, and looks the
 // line's part up among them. A line passes only when some road through the course-choice page writes
-// exactly its bytes; the matching choice then gives the subjects by name.
+// exactly its bytes; the matching choice then gives the subjects by name. The lines' own parts steer the
+// walk (prepareParts), so that only the roads towards them are taken; a part that no road writes is looked
+// up in an index of the choices with its advanced subjects, which also tells why it fits none.
 #include "base/PupilRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -86,6 +89,16 @@ public:
     using WalkRequests = std::map<std::pair<int, int>, std::set<QByteArray>>;
     void prepare(const WalkRequests& walks, const std::function<void()>& walkDone = {});
 
+    // Walks the given (sequence, confession) pairs side by side, each only along the roads that can still
+    // lead to one of the given choice parts, and keeps the choices that write one of them exactly; check()
+    // then answers those parts without the index. The work grows with the lines asked about, not with
+    // every possible choice. A part that no road writes is left to the index (prepare), which names the
+    // reason. `walkDone` as for prepare.
+    using PartRequests = std::map<std::pair<int, int>, std::set<QByteArray>>;
+    void prepareParts(const PartRequests& parts, const std::function<void()>& walkDone = {});
+    // Whether check() answers this part from the choices prepareParts kept.
+    bool knows(int languageSequence, int confessionIndex, QByteArrayView part) const;
+
     // How many (sequence, confession) walks have been indexed so far.
     int walksIndexed() const;
 
@@ -96,6 +109,7 @@ private:
     static std::unique_ptr<Walk> buildWalk(
         int languageSequence, int confessionIndex, const std::set<QByteArray>* wanted);
     std::map<int, std::unique_ptr<Walk>> m_walks;
+    std::map<int, QHash<QByteArray, CheckedChoice>> m_found; // by walk, by choice part
 };
 
 // The three advanced subjects' codes of a choice part ("#DE#MA#BI"); empty when the part is too short to

@@ -1,6 +1,7 @@
 #include "evaluation/collection.h"
 #include "evaluation/TableModel.h"
 #include "evaluation/export.h"
+#include "choice/ChoiceWalk.h"
 #include "output/recordreader.h"
 #include "sample_pupils.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <set>
+#include <tuple>
 
 using namespace fw;
 using namespace fw::evaluation;
@@ -117,6 +120,46 @@ TEST(RoundTrip, EveryWrittenLineReadsBackToItsChoiceAndTheCountsAreThoseOfTheCho
     ChoiceIndex index;
     checkRecordLine(pupils()[0].line(), index);
     EXPECT_EQ(index.walksIndexed(), 1);
+}
+
+// The walk that takes only the roads towards the lines' own choices finds every choice the whole index
+// finds, and the same choice for it: every 97th complete choice of every walk, asked for at once.
+TEST(RoundTrip, TheWalkTowardsTheLinesFindsWhatTheWholeIndexFinds)
+{
+    ChoiceIndex::PartRequests requests;
+    for (int sequence = 1; sequence <= 6; ++sequence)
+        for (int confession = 0; confession <= 3; ++confession) {
+            std::set<QByteArray>& parts = requests[{ sequence, confession }];
+            long long row = 0;
+            ChoiceRowVisitor visitor;
+            visitor.onStuck = [](const PupilRecord&, const ChoicePath&) {};
+            visitor.onRow = [&](const PupilRecord& r, const ChoicePath&) {
+                if (row++ % 97 == 0)
+                    parts.insert(choicePart(r,
+                        { OralExamText(r, r.OralExamNw4Set), OralExamText(r, r.OralExamNw5Set),
+                            OralExamText(r, r.OralExamSp4Set), OralExamText(r, r.OralExamSp5Set) }));
+            };
+            WalkChoiceRows(sequence, PersonalData { {}, confession, 0 }, visitor);
+        }
+    ChoiceIndex towards, whole;
+    towards.prepareParts(requests);
+    EXPECT_EQ(towards.walksIndexed(), 0) << "no index was needed";
+    const auto tied = [](const CheckedChoice& c) {
+        return std::tie(c.advanced, c.basic, c.artsInYearTwelve, c.additional, c.combinationNumber, c.weeklyHours,
+            c.weeklyHours12, c.oralExams, c.confessionText);
+    };
+    std::size_t asked = 0;
+    for (const auto& [walk, parts] : requests)
+        for (const QByteArray& part : parts) {
+            ++asked;
+            SCOPED_TRACE(part.toStdString());
+            ASSERT_TRUE(towards.knows(walk.first, walk.second, part));
+            const ChoiceIndex::Result found = towards.check(walk.first, walk.second, part);
+            const ChoiceIndex::Result indexed = whole.check(walk.first, walk.second, part);
+            ASSERT_TRUE(found.choice && indexed.choice);
+            EXPECT_TRUE(tied(*found.choice) == tied(*indexed.choice));
+        }
+    EXPECT_GT(asked, 8000u);
 }
 
 // Lines changed by hand, cut or made of noise, and pupils saved more than once: each lands in the problems

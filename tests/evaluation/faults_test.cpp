@@ -5,6 +5,7 @@
 #include "evaluation/collection.h"
 #include "evaluation/export.h"
 #include "output/record.h"
+#include "output/recordreader.h"
 #include "sample_pupils.h"
 
 #include <QDir>
@@ -48,10 +49,12 @@ QString program()
 
 // The program (or `wrapper` with the program as its first argument) in the C locale, where Qt and the
 // C library speak English.
-Outcome run(const QStringList& args, int timeoutMs = 60000, const QStringList& wrapper = {})
+Outcome run(const QStringList& args, int timeoutMs = 60000, const QStringList& wrapper = {}, const QStringList& unset = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : unset)
+        env.remove(name);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     process.setProcessEnvironment(env);
@@ -240,6 +243,62 @@ TEST(Faults, ARecordGluedToAFragmentCounts)
     EXPECT_TRUE(names.contains(QStringLiteral("\r\n2;"))) << "line 2 counts";
 }
 
+// The fragment may be long enough to hold its own date and time, so that the line as a whole reads as a
+// record (that no choice writes): the record glued to it still counts, at every length the fragment can have.
+TEST(Faults, ARecordGluedToAFragmentOfAnyLengthCounts)
+{
+    const QByteArray torn = pupils()[1].line();
+    const QByteArray glued = pupils()[2].line();
+    QByteArray bytes;
+    for (qsizetype length = 1; length < torn.size(); ++length)
+        bytes += torn.left(length) + glued + "\r\n";
+    const Collection c = evaluate(bytes);
+    const int lines = int(torn.size()) - 1;
+    EXPECT_EQ(c.lines, lines);
+    EXPECT_EQ(int(c.pupils.size()), lines) << "every glued record is read";
+    EXPECT_EQ(c.countedPupils(), 1) << "the same pupil each time";
+    EXPECT_EQ(c.problemLines, lines) << "every fragment is a problem";
+    int fragments = 0;
+    for (const ProblemLine& p : c.problems) {
+        if (p.kind != ProblemLine::Kind::Fragment)
+            continue;
+        ++fragments;
+        EXPECT_TRUE(p.reason.contains(QStringLiteral("abgebrochenen Schreibens"))) << p.line << ": " << p.reason.toStdString();
+    }
+    EXPECT_EQ(fragments, lines);
+}
+
+// Lines that read as records but that no choice writes (here a changed combination number) are checked a
+// batch at a time and kept only up to the listed problems, like lines of noise: 100 000 of them end
+// normally under a limit on the address space.
+TEST(Faults, ManyRecordsThatAreProblemsInBoundedMemory)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "no prlimit";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    QByteArray changed = pupils()[4].line();
+    const LineReading reading = readRecordLine(changed);
+    ASSERT_TRUE(reading.fields);
+    const qsizetype part = changed.size() - reading.fields->choicePart.size();
+    changed = changed.left(part) + "#999" + changed.mid(changed.indexOf('#', part + 1));
+    QTemporaryDir dir;
+    QByteArray bytes = lines(0, 3);
+    bytes.reserve(bytes.size() + 100'000 * (changed.size() + 2));
+    for (int i = 0; i < 100'000; ++i)
+        bytes += changed + "\r\n";
+    const QString file = write(dir, QStringLiteral("daten.agn"), bytes);
+    const Outcome r = run({ file, QStringLiteral("--csv"), dir.filePath(QStringLiteral("csv")) }, 120000,
+        { QStringLiteral("prlimit"), QStringLiteral("--as=%1").arg(300 << 20) });
+    EXPECT_EQ(r.status, 1) << r.text();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("100003 Zeilen gelesen, 3 Schüler gezählt, 100000 Zeilen mit Problemen")))
+        << r.text();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zeile 4: Kombinationsnummer 999 passt nicht"))) << r.text();
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("csv/probleme.csv"))).count("\r\n"), 1 + Collection::MaxListedProblems);
+    expectNoEnglish(r);
+}
+
 // A classmate's name and birth date saved later with another choice does not silently replace the
 // pupil's own choice: every line of that pupil waits for a person, and the decision (kept beside the
 // exports) settles it until the pupil is saved once more.
@@ -320,4 +379,24 @@ TEST(Faults, GermanMessagesOnly)
     const Outcome good = run({ file, QStringLiteral("--csv"), csv, QStringLiteral("--pdf"), dir.filePath(QStringLiteral("b.pdf")) });
     EXPECT_EQ(good.status, 0) << good.text();
     EXPECT_TRUE(good.err.isEmpty()) << good.text();
+}
+
+// The window without a display: a German reason and a status of its own, not Qt's abort with nothing said.
+TEST(Faults, NoDisplaySaysSoInGerman)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows always has a display";
+#else
+    QTemporaryDir dir;
+    const QString file = write(dir, QStringLiteral("daten.agn"), lines(0, 3));
+    const QStringList display { QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+        QStringLiteral("QT_QPA_PLATFORM") };
+    for (const QStringList& args : { QStringList {}, QStringList { file } }) {
+        const Outcome r = run(args, 30000, {}, display);
+        EXPECT_EQ(r.status, 3) << r.text();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Das Fenster kann nicht geöffnet werden"))) << r.text();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--csv ORDNER"))) << r.text();
+        expectNoEnglish(r);
+    }
+#endif
 }
