@@ -5,6 +5,7 @@
 #include "planning/export.h"
 #include "planning/input.h"
 #include "planning/planner.h"
+#include "planning/untis.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -16,7 +17,9 @@ namespace fw::planning {
 namespace {
     const char* const Usage
         = "Aufruf: faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]\n"
-          "        [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n";
+          "        [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n"
+          "        [--untis ORDNER]\n"
+          "   oder: faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…\n";
 } // namespace
 
 QString planningUsage()
@@ -26,7 +29,7 @@ QString planningUsage()
 
 bool isPlanningCommand(const QStringList& args)
 {
-    return args.contains(QLatin1String("--blockung"));
+    return args.contains(QLatin1String("--blockung")) || args.contains(QLatin1String("--kursplan"));
 }
 
 int runPlanningCommand(const QStringList& args)
@@ -55,12 +58,117 @@ int runPlanningCommand(const QStringList& args)
     const QCommandLineOption csv(QStringLiteral("csv"), {}, QStringLiteral("ORDNER"));
     const QCommandLineOption xlsx(QStringLiteral("xlsx"), {}, QStringLiteral("DATEI"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), {}, QStringLiteral("DATEI"));
-    parser.addOptions({ planning, choices, bands, courses, rules, seconds, seed, csv, xlsx, pdf });
+    const QCommandLineOption untis(QStringLiteral("untis"), {}, QStringLiteral("ORDNER"));
+    const QCommandLineOption saved(QStringLiteral("kursplan"), {}, QStringLiteral("DATEI"));
+    parser.addOptions({ planning, choices, bands, courses, rules, seconds, seed, csv, xlsx, pdf, untis, saved });
     if (!parser.parse(args))
         return usage(parser.errorText());
-    for (const QCommandLineOption& once : { choices, bands, courses, rules, seconds, seed, csv, xlsx, pdf })
+    for (const QCommandLineOption& once : { choices, bands, courses, rules, seconds, seed, csv, xlsx, pdf, untis, saved })
         if (parser.values(once).size() > 1)
             return usage(QStringLiteral("--%1 ist mehrfach angegeben.").arg(once.names().front()));
+    // No export may replace a file that was read: "" or the refusal.
+    const auto refusal = [&](const QString& source) {
+        QStringList targets { parser.value(xlsx), parser.value(pdf) };
+        if (parser.isSet(csv))
+            for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
+                targets.append(QDir(parser.value(csv)).filePath(QLatin1String(name) + QStringLiteral(".csv")));
+        if (parser.isSet(untis))
+            for (const QString& name : untisFileNames())
+                targets.append(QDir(parser.value(untis)).filePath(name));
+        for (const QString& target : targets) {
+            if (target.isEmpty())
+                continue;
+            for (const QString& input : { source, parser.value(courses), parser.value(rules) })
+                if (const QString refused = evaluation::sameFileRefusal(target, input); !input.isEmpty() && !refused.isEmpty())
+                    return refused;
+        }
+        return QString();
+    };
+    // The exports of a plan, from the search or from a saved Kursplan file.
+    const auto exportPlan = [&](const Problem& problem, const Snapshot& result, const QString& source, quint64 seed) {
+        const std::vector<evaluation::Table> tables = planTables(problem, result, seed);
+        QStringList written;
+        if (parser.isSet(csv)) {
+            const QString folder = parser.value(csv);
+            if (!QDir().mkpath(folder))
+                return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(folder));
+            for (const evaluation::Table& table : tables) {
+                const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
+                if (const QString e = evaluation::writeFile(path, evaluation::csvBytes(table)); !e.isEmpty())
+                    return fail(e);
+                written.append(QDir::toNativeSeparators(path));
+            }
+        }
+        if (parser.isSet(untis)) {
+            if (const QString e = writeUntis(problem, result.plan, parser.value(untis)); !e.isEmpty())
+                return fail(e);
+            written.append(QDir::toNativeSeparators(parser.value(untis)));
+        }
+        if (parser.isSet(xlsx)) {
+            if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)).error; !e.isEmpty())
+                return fail(e);
+            written.append(QDir::toNativeSeparators(parser.value(xlsx)));
+        }
+        if (parser.isSet(pdf)) {
+            if (const QString e = writePlanPdf(problem, result, source, parser.value(pdf)); !e.isEmpty())
+                return fail(e);
+            written.append(QDir::toNativeSeparators(parser.value(pdf)));
+        }
+
+        int choiceCount = 0;
+        for (const Pupil& p : problem.pupils)
+            choiceCount += int(p.choices.size());
+        const Figures& f = result.figures;
+        out << QStringLiteral("%1: %2 Schüler, %3 Wahlen, %4 Kurse, %5 Schienen.\n")
+                   .arg(QFileInfo(source).fileName())
+                   .arg(problem.pupils.size())
+                   .arg(choiceCount)
+                   .arg(problem.courseCount())
+                   .arg(problem.bands);
+        out << QStringLiteral("Ergebnis: %1%2\n").arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" – ") + result.reason);
+        out << QStringLiteral("Nichtwahlen: %1, Regelverstöße: %2, größte Kursdifferenz: %3 (Schranke %4), "
+                              "untere Schranke Schienen: %5, %6 s gesucht\n")
+                   .arg(f.unplaced)
+                   .arg(f.rulesBroken)
+                   .arg(f.largestDifference())
+                   .arg(result.bounds.largestDifference())
+                   .arg(result.bounds.bands)
+                   .arg(result.seconds, 0, 'f', 1);
+        out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
+        return f.unplaced == 0 && f.rulesBroken == 0 ? 0 : 1;
+    };
+
+    // A saved plan is exported as it stands, without searching again.
+    if (parser.isSet(saved)) {
+        for (const QCommandLineOption& search : { planning, choices, bands, courses, rules, seconds, seed })
+            if (parser.isSet(search))
+                return usage(QStringLiteral("--kursplan gibt einen gespeicherten Plan aus; --%1 gehört zur Suche.").arg(search.names().front()));
+        if (!parser.positionalArguments().isEmpty())
+            return usage(QStringLiteral("--kursplan gibt einen gespeicherten Plan aus; eine Sammeldatei wird dazu nicht gelesen."));
+        if (!parser.isSet(untis) && !parser.isSet(csv) && !parser.isSet(xlsx) && !parser.isSet(pdf))
+            return usage(QStringLiteral("--kursplan: keine Ausgabe angegeben (--untis, --csv, --xlsx oder --pdf)."));
+        Kursplan kursplan;
+        QString error;
+        const QString source = parser.value(saved);
+        if (!openKursplan(source, kursplan, error))
+            return fail(error);
+        if (kursplan.plan.empty())
+            return fail(QStringLiteral("%1: Der Kursplan enthält noch keinen Plan; bitte erst planen und den Plan speichern.").arg(source));
+        if (const QString invalid = validate(kursplan.problem); !invalid.isEmpty())
+            return fail(invalid);
+        if (const QString refused = refusal(source); !refused.isEmpty())
+            return fail(refused);
+        Snapshot result;
+        result.plan = kursplan.plan;
+        result.figures = measure(kursplan.problem, result.plan);
+        result.bounds = computeBounds(kursplan.problem);
+        result.verdict = result.bounds.unsolvable ? Verdict::Unsolvable
+            : meetsBounds(result.figures, result.bounds)      ? Verdict::Optimal
+                                                               : Verdict::Open;
+        result.reason = result.bounds.unsolvableReason;
+        result.finished = true;
+        return exportPlan(kursplan.problem, result, source, 0);
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usage(QStringLiteral("Nur eine Sammeldatei kann gelesen werden."));
@@ -120,64 +228,10 @@ int runPlanningCommand(const QStringList& args)
     if (const QString invalid = validate(problem); !invalid.isEmpty())
         return fail(invalid);
 
-    // No export may replace a file that was read.
-    QStringList targets { parser.value(xlsx), parser.value(pdf) };
-    for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
-        targets.append(QDir(parser.value(csv)).filePath(QLatin1String(name) + QStringLiteral(".csv")));
-    for (const QString& target : targets) {
-        if (target.isEmpty())
-            continue;
-        for (const QString& input : { source, parser.value(courses), parser.value(rules) })
-            if (const QString refusal = evaluation::sameFileRefusal(target, input); !input.isEmpty() && !refusal.isEmpty())
-                return fail(refusal);
-    }
+    if (const QString refused = refusal(source); !refused.isEmpty())
+        return fail(refused);
 
-    Planner planner(problem, settings);
-    const Snapshot result = planner.run();
-
-    const QString folder = parser.value(csv);
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(folder));
-    const std::vector<evaluation::Table> tables = planTables(problem, result, settings.seed);
-    QStringList written;
-    for (const evaluation::Table& table : tables) {
-        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
-        if (const QString e = evaluation::writeFile(path, evaluation::csvBytes(table)); !e.isEmpty())
-            return fail(e);
-        written.append(QDir::toNativeSeparators(path));
-    }
-    if (parser.isSet(xlsx)) {
-        if (const QString e = evaluation::writeXlsx(tables, parser.value(xlsx)).error; !e.isEmpty())
-            return fail(e);
-        written.append(QDir::toNativeSeparators(parser.value(xlsx)));
-    }
-    if (parser.isSet(pdf)) {
-        if (const QString e = writePlanPdf(problem, result, source, parser.value(pdf)); !e.isEmpty())
-            return fail(e);
-        written.append(QDir::toNativeSeparators(parser.value(pdf)));
-    }
-
-    int choiceCount = 0;
-    for (const Pupil& p : problem.pupils)
-        choiceCount += int(p.choices.size());
-    const Figures& f = result.figures;
-    out << QStringLiteral("%1: %2 Schüler, %3 Wahlen, %4 Kurse, %5 Schienen.\n")
-               .arg(QFileInfo(source).fileName())
-               .arg(problem.pupils.size())
-               .arg(choiceCount)
-               .arg(problem.courseCount())
-               .arg(problem.bands);
-    out << QStringLiteral("Ergebnis: %1%2\n").arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" – ") + result.reason);
-    out << QStringLiteral("Nichtwahlen: %1, Regelverstöße: %2, größte Kursdifferenz: %3 (Schranke %4), "
-                          "untere Schranke Schienen: %5, %6 s gesucht\n")
-               .arg(f.unplaced)
-               .arg(f.rulesBroken)
-               .arg(f.largestDifference())
-               .arg(result.bounds.largestDifference())
-               .arg(result.bounds.bands)
-               .arg(result.seconds, 0, 'f', 1);
-    out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
-    return f.unplaced == 0 && f.rulesBroken == 0 ? 0 : 1;
+    return exportPlan(problem, Planner(problem, settings).run(), source, settings.seed);
 }
 
 } // namespace fw::planning

@@ -3,6 +3,11 @@
 //
 //   faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]
 //       [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]
+//       [--untis ORDNER]
+//   faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…
+//
+// The second form writes the exports of a saved Kursplan file's plan without searching again. --untis writes the
+// files for the timetable program (planning/untis.h).
 //
 // Exit status: 0 when every choice is placed and every rule holds, 1 when not (the best plan found is still
 // written), 2 on a usage error or an input that cannot be read.
@@ -10,7 +15,7 @@
 
 namespace fw::planning {
 
-// True when the command line asks for the planning ("--blockung").
+// True when the command line asks for the planning ("--blockung") or a saved plan's exports ("--kursplan").
 bool isPlanningCommand(const QStringList& args);
 
 // Runs it; args[0] is the program. Needs a QGuiApplication (for the PDF). Prints German to stdout/stderr.
