@@ -55,6 +55,8 @@ public:
     QString exportCsvTo(const QString& folder) const;
     QString exportXlsxTo(const QString& path) const;
     QString exportPdfTo(const QString& path) const;
+    // The files for the timetable program (planning/untis.h) into `folder`.
+    QString exportUntisTo(const QString& folder) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +91,7 @@ private:
     void csvClicked();
     void xlsxClicked();
     void pdfClicked();
+    void untisClicked();
     QString startFolder() const;
 
     std::unique_ptr<Ui::PlanningTab> m_ui;
