@@ -716,7 +716,7 @@ QString PlanningTab::openKursplanFrom(const QString& path)
         return QStringLiteral("Die Suche läuft noch.");
     planning::Kursplan kursplan;
     QString error;
-    if (!planning::openKursplan(path, kursplan, error))
+    if (!planning::openPlan(path, kursplan, error))
         return error;
     setProblem(std::move(kursplan.problem), path, std::move(kursplan.plan));
     return {};
@@ -794,7 +794,7 @@ void PlanningTab::saveClicked()
 {
     const QString suggested = QDir(startFolder()).filePath(QStringLiteral("kursplan.txt"));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Kursplan speichern"), suggested,
-        QStringLiteral("Kursplan (*.txt);;Alle Dateien (*)"));
+        QStringLiteral("Kursplan (*.txt);;Vom Stundenplan zurück (ZUORDNUNG.CSV);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     m_lastPath = path;
@@ -805,7 +805,7 @@ void PlanningTab::saveClicked()
 void PlanningTab::openClicked()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Kursplan öffnen"), startFolder(),
-        QStringLiteral("Kursplan (*.txt);;Alle Dateien (*)"));
+        QStringLiteral("Kursplan (*.txt);;Vom Stundenplan zurück (ZUORDNUNG.CSV);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     m_lastPath = path;

@@ -150,7 +150,7 @@ int runPlanningCommand(const QStringList& args)
         Kursplan kursplan;
         QString error;
         const QString source = parser.value(saved);
-        if (!openKursplan(source, kursplan, error))
+        if (!openPlan(source, kursplan, error))
             return fail(error);
         if (kursplan.plan.empty())
             return fail(QStringLiteral("%1: Der Kursplan enthält noch keinen Plan; bitte erst planen und den Plan speichern.").arg(source));

@@ -6,8 +6,9 @@
 //       [--untis ORDNER]
 //   faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…
 //
-// The second form writes the exports of a saved Kursplan file's plan without searching again. --untis writes the
-// files for the timetable program (planning/untis.h).
+// The second form writes the exports of a saved Kursplan file's plan without searching again; DATEI may also be
+// the ZUORDNUNG.CSV of the files for the timetable program, which are then read back. --untis writes those files
+// (planning/untis.h).
 //
 // Exit status: 0 when every choice is placed and every rule holds, 1 when not (the best plan found is still
 // written), 2 on a usage error or an input that cannot be read.

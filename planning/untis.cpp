@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -491,6 +492,14 @@ bool openUntis(const QString& folder, Kursplan& kursplan, QString& error)
         if (!readInputFile(QDir(folder).filePath(names[i]), *bytes[i], error))
             return false;
     return readUntis(files, folder, kursplan, error);
+}
+
+bool openPlan(const QString& path, Kursplan& kursplan, QString& error)
+{
+    const QFileInfo file(path);
+    if (file.fileName().compare(untisFileNames().back(), Qt::CaseInsensitive) == 0)
+        return openUntis(file.path(), kursplan, error);
+    return openKursplan(path, kursplan, error);
 }
 
 } // namespace fw::planning

@@ -40,4 +40,8 @@ QString writeUntis(const Problem& problem, const Plan& plan, const QString& fold
 bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& kursplan, QString& error);
 bool openUntis(const QString& folder, Kursplan& kursplan, QString& error);
 
+// A Kursplan file, or the files for the timetable program when `path` names their ZUORDNUNG.CSV: how the
+// coordinator opens a plan that comes back from the timetable program.
+bool openPlan(const QString& path, Kursplan& kursplan, QString& error);
+
 } // namespace fw::planning

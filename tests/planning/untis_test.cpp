@@ -270,6 +270,12 @@ TEST(Untis, APlannedYearGoesOutAndComesBackThroughTheProgram)
         choices, ruleRows, dir.path());
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 10).join(QLatin1Char('\n')).toStdString();
 
+    // The coordinator opens the files that come back from the timetable program by their ZUORDNUNG.CSV.
+    const test::ProgramRun back = test::runProgram(QStringLiteral(FW_EVALUATION_PROGRAM),
+        { "--kursplan", dir.filePath("untis/ZUORDNUNG.CSV"), "--csv", dir.filePath("zurueck2") });
+    EXPECT_EQ(back.exitCode, run.exitCode) << back.err.toStdString();
+    EXPECT_EQ(test::fileBytes(dir.filePath("zurueck2/kurslisten.csv")), test::fileBytes(dir.filePath("aus/kurslisten.csv")));
+
     // A saved plan is exported without searching again, and never onto the file it reads.
     const QString saved = dir.filePath("zurueck.kursplan");
     const test::ProgramRun again = test::runProgram(QStringLiteral(FW_EVALUATION_PROGRAM), { "--kursplan", saved, "--untis", dir.filePath("wieder") });
