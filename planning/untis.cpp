@@ -298,6 +298,7 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
     std::vector<CourseRow> courseRows;
     std::vector<int> offerLine, pupilLine;
     QStringList pupilShort;
+    QSet<QString> pupilNames;
     bool bandsSeen = false;
     for (int i = 1; i < int(lines.size()); ++i) {
         if (lines[i].trimmed().isEmpty())
@@ -335,9 +336,9 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
                 return fail(n, QStringLiteral("„Schüler;KÜRZEL;NAME“ erwartet."));
             if (pupilOf.contains(key))
                 return fail(n, QStringLiteral("Das Kürzel „%1“ steht zweimal in der Datei.").arg(f[1]));
-            for (const Pupil& other : p.pupils)
-                if (other.name == f[2])
-                    return fail(n, QStringLiteral("Der Schüler „%1“ steht zweimal in der Datei.").arg(f[2]));
+            if (pupilNames.contains(f[2]))
+                return fail(n, QStringLiteral("Der Schüler „%1“ steht zweimal in der Datei.").arg(f[2]));
+            pupilNames.insert(f[2]);
             pupilOf.insert(key, int(p.pupils.size()));
             pupilLine.push_back(n);
             pupilShort << f[1];
@@ -388,11 +389,11 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
         const int n = i + 1;
         if (!fields(lines[i], f))
             return unterminated(n);
-        if (f.size() < LessonFields)
-            return cut(n, LessonFields);
         int lesson = 0;
         if (!number(f[LessonNumber - 1], 1, lesson) || lesson > p.bands)
             return notANumber(n, f[LessonNumber - 1]);
+        if (f.size() < LessonFields)
+            return cut(n, LessonFields);
         const QString& name = f[LessonSubject - 1];
         const int c = courseOf(name);
         if (c < 0)
@@ -421,11 +422,11 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
         const int n = i + 1;
         if (!fields(lines[i], f))
             return unterminated(n);
-        if (f.size() < PupilFields)
-            return cut(n, PupilFields);
         const int who = pupilOf.value(f[PupilShort - 1].toUpper(), -1);
         if (who < 0)
             return fail(n, QStringLiteral("„%1“ ist kein Schüler dieses Plans (%2); die Datei gehört zu einem anderen Plan.").arg(f[PupilShort - 1], mappingPath));
+        if (f.size() < PupilFields)
+            return cut(n, PupilFields);
         if (pupilSeen[std::size_t(who)])
             return fail(n, QStringLiteral("Der Schüler „%1“ steht zweimal in der Datei (zuerst in Zeile %2).").arg(f[PupilShort - 1]).arg(pupilSeen[std::size_t(who)]));
         pupilSeen[std::size_t(who)] = n;
@@ -447,11 +448,11 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
         const int n = i + 1;
         if (!fields(lines[i], f))
             return unterminated(n);
-        if (f.size() < ChoiceFields)
-            return cut(n, ChoiceFields);
         const int who = pupilOf.value(f[ChoicePupil - 1].toUpper(), -1);
         if (who < 0)
             return fail(n, QStringLiteral("„%1“ ist kein Schüler dieses Plans (%2); die Datei gehört zu einem anderen Plan.").arg(f[ChoicePupil - 1], mappingPath));
+        if (f.size() < ChoiceFields)
+            return cut(n, ChoiceFields);
         const QString& name = f[ChoiceSubject - 1];
         int course = -1, offer = -1;
         if (f[ChoiceLesson - 1].isEmpty()) {

@@ -121,7 +121,8 @@ TEST(Untis, ShortNamesFitTheirLimitsAndStayApart)
         p.offers.push_back({ QString::fromUtf8(subject), QStringLiteral("GK/Profil"), 1, 0, 0, {} });
     p.offers.push_back({ QStringLiteral("Mathematik"), QStringLiteral("LK"), 12, 0, 0, {} });
     for (int i = 0; i < 30; ++i)
-        p.pupils.push_back({ QStringLiteral("Schmidt-Überall, Anna-Lena (01.01.2009)"), { i % 6, 6 } });
+        p.pupils.push_back({ QStringLiteral("Schmidt-Überall, Anna-Lena (%1.%2.2009)").arg(i % 28 + 1, 2, 10, QLatin1Char('0')).arg(i / 28 + 1, 2, 10, QLatin1Char('0')),
+            { i % 6, 6 } });
     p.pupils.push_back({ QStringLiteral("Ein sehr langer Name ohne Komma und Datum, der nicht passt"), { 0 } });
     Plan plan;
     plan.bandOfCourse.assign(std::size_t(p.courseCount()), 0);
