@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
+#include <functional>
 #include <memory>
 
 namespace fw::planning {
@@ -365,46 +366,65 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
     };
     const QString mappingPath = path(Mapping);
 
-    // The lessons: the band of every course, and its teacher.
-    file = Lessons;
-    if (!decode(files.lessons))
-        return fail(0, QStringLiteral("Die Datei ist nicht in UTF-8 geschrieben."));
-    Plan& plan = k.plan;
-    plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
-    std::vector<int> lessonLine(std::size_t(p.courseCount()), 0);
+    // Each record of a DIF file in turn: `body(n)` with `f` holding the fields of line n; false ends the reading.
     QStringList f;
+    const auto records = [&](int which, const QByteArray& bytes, const std::function<bool(int)>& body) {
+        file = which;
+        if (!decode(bytes))
+            return fail(0, QStringLiteral("Die Datei ist nicht in UTF-8 geschrieben."));
+        for (int i = 0; i < int(lines.size()); ++i) {
+            if (lines[i].trimmed().isEmpty())
+                continue;
+            if (!fields(lines[i], f))
+                return fail(i + 1, QStringLiteral("Die Zeile ist abgeschnitten: ein Text endet ohne Anführungszeichen."));
+            if (!body(i + 1))
+                return false;
+        }
+        return true;
+    };
+    // A record's identity is checked before its length, so that a header or another plan's line is named as such.
     const auto cut = [&](int n, int least) {
+        if (f.size() >= least)
+            return true;
         return fail(n, QStringLiteral("Die Zeile ist abgeschnitten: %1 Felder, mindestens %2 erwartet.").arg(f.size()).arg(least));
     };
-    const auto unterminated = [&](int n) { return fail(n, QStringLiteral("Die Zeile ist abgeschnitten: ein Text endet ohne Anführungszeichen.")); };
-    const auto notANumber = [&](int n, const QString& t) {
+    const auto lessonNumber = [&](int n, const QString& t, int& lesson) {
+        if (number(t, 1, lesson) && lesson <= p.bands)
+            return true;
         return fail(n, QStringLiteral("„%1“ ist keine Unterrichtsnummer von 1 bis %2 (die Datei hat keine Kopfzeile; jede Zeile beginnt mit der "
                                       "Unterrichtsnummer).")
                            .arg(t)
                            .arg(p.bands));
     };
-    for (int i = 0; i < int(lines.size()); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const int n = i + 1;
-        if (!fields(lines[i], f))
-            return unterminated(n);
-        int lesson = 0;
-        if (!number(f[LessonNumber - 1], 1, lesson) || lesson > p.bands)
-            return notANumber(n, f[LessonNumber - 1]);
-        if (f.size() < LessonFields)
-            return cut(n, LessonFields);
-        const QString& name = f[LessonSubject - 1];
-        const int c = courseOf(name);
-        if (c < 0)
-            return fail(n, QStringLiteral("Der Kurs „%1“ ist nicht in diesem Plan (%2); die Datei gehört zu einem anderen Plan.").arg(name, mappingPath));
+    const auto pupilNamed = [&](int n, const QString& shortName, int& who) {
+        who = pupilOf.value(shortName.toUpper(), -1);
+        return who >= 0
+            || fail(n, QStringLiteral("„%1“ ist kein Schüler dieses Plans (%2); die Datei gehört zu einem anderen Plan.").arg(shortName, mappingPath));
+    };
+    const auto courseNamed = [&](int n, const QString& shortName, int& course) {
+        course = courseOf(shortName);
+        return course >= 0
+            || fail(n, QStringLiteral("Der Kurs „%1“ ist nicht in diesem Plan (%2); die Datei gehört zu einem anderen Plan.").arg(shortName, mappingPath));
+    };
+
+    // The lessons: the band of every course, and its teacher.
+    Plan& plan = k.plan;
+    plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
+    std::vector<int> lessonLine(std::size_t(p.courseCount()), 0);
+    const bool lessonsRead = records(Lessons, files.lessons, [&](int n) {
+        int lesson = 0, c = -1;
+        if (!lessonNumber(n, f[LessonNumber - 1], lesson) || !cut(n, LessonFields) || !courseNamed(n, f[LessonSubject - 1], c))
+            return false;
         if (plan.bandOfCourse[std::size_t(c)] >= 0)
-            return fail(n, QStringLiteral("Der Kurs „%1“ steht zweimal in der Datei (zuerst in Zeile %2).").arg(name).arg(lessonLine[std::size_t(c)]));
+            return fail(n, QStringLiteral("Der Kurs „%1“ steht zweimal in der Datei (zuerst in Zeile %2).").arg(f[LessonSubject - 1]).arg(lessonLine[std::size_t(c)]));
         plan.bandOfCourse[std::size_t(c)] = lesson - 1;
         lessonLine[std::size_t(c)] = n;
         if (const QString teacher = f[LessonTeacher - 1]; !teacher.isEmpty())
             p.rules.push_back({ RuleKind::Teacher, p.courseName(c), teacher, QStringLiteral("%1, Zeile %2").arg(path(Lessons)).arg(n) });
-    }
+        return true;
+    });
+    if (!lessonsRead)
+        return false;
     for (std::size_t r = 0; r < courseRows.size(); ++r)
         if (plan.bandOfCourse[std::size_t(courseOfRow[r])] < 0)
             return fail(0, QStringLiteral("Der Kurs %1 (%2, Zeile %3) fehlt; die Datei ist abgeschnitten oder gehört zu einem anderen Plan.")
@@ -412,25 +432,18 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
                                .arg(courseRows[r].line));
 
     // The pupils: each of the plan once.
-    file = Pupils;
-    if (!decode(files.pupils))
-        return fail(0, QStringLiteral("Die Datei ist nicht in UTF-8 geschrieben."));
     std::vector<int> pupilSeen(p.pupils.size(), 0);
-    for (int i = 0; i < int(lines.size()); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const int n = i + 1;
-        if (!fields(lines[i], f))
-            return unterminated(n);
-        const int who = pupilOf.value(f[PupilShort - 1].toUpper(), -1);
-        if (who < 0)
-            return fail(n, QStringLiteral("„%1“ ist kein Schüler dieses Plans (%2); die Datei gehört zu einem anderen Plan.").arg(f[PupilShort - 1], mappingPath));
-        if (f.size() < PupilFields)
-            return cut(n, PupilFields);
+    const bool pupilsRead = records(Pupils, files.pupils, [&](int n) {
+        int who = -1;
+        if (!pupilNamed(n, f[PupilShort - 1], who) || !cut(n, PupilFields))
+            return false;
         if (pupilSeen[std::size_t(who)])
             return fail(n, QStringLiteral("Der Schüler „%1“ steht zweimal in der Datei (zuerst in Zeile %2).").arg(f[PupilShort - 1]).arg(pupilSeen[std::size_t(who)]));
         pupilSeen[std::size_t(who)] = n;
-    }
+        return true;
+    });
+    if (!pupilsRead)
+        return false;
     for (std::size_t i = 0; i < p.pupils.size(); ++i)
         if (!pupilSeen[i])
             return fail(0, QStringLiteral("Der Schüler „%1“ (%2, Zeile %3) fehlt; die Datei ist abgeschnitten oder gehört zu einem anderen Plan.")
@@ -438,34 +451,20 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
                                .arg(pupilLine[i]));
 
     // The choices, each in its course or (no lesson number) left unplaced.
-    file = Choices;
-    if (!decode(files.choices))
-        return fail(0, QStringLiteral("Die Datei ist nicht in UTF-8 geschrieben."));
     plan.courseOfChoice.assign(p.pupils.size(), {});
-    for (int i = 0; i < int(lines.size()); ++i) {
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        const int n = i + 1;
-        if (!fields(lines[i], f))
-            return unterminated(n);
-        const int who = pupilOf.value(f[ChoicePupil - 1].toUpper(), -1);
-        if (who < 0)
-            return fail(n, QStringLiteral("„%1“ ist kein Schüler dieses Plans (%2); die Datei gehört zu einem anderen Plan.").arg(f[ChoicePupil - 1], mappingPath));
-        if (f.size() < ChoiceFields)
-            return cut(n, ChoiceFields);
+    const bool choicesRead = records(Choices, files.choices, [&](int n) {
+        int who = -1, course = -1, offer = -1;
+        if (!pupilNamed(n, f[ChoicePupil - 1], who) || !cut(n, ChoiceFields))
+            return false;
         const QString& name = f[ChoiceSubject - 1];
-        int course = -1, offer = -1;
         if (f[ChoiceLesson - 1].isEmpty()) {
             offer = offerOf.value(name.toUpper(), -1);
             if (offer < 0)
                 return fail(n, QStringLiteral("„%1“ ist kein Fach dieses Plans (%2).").arg(name, mappingPath));
         } else {
             int lesson = 0;
-            if (!number(f[ChoiceLesson - 1], 1, lesson) || lesson > p.bands)
-                return notANumber(n, f[ChoiceLesson - 1]);
-            course = courseOf(name);
-            if (course < 0)
-                return fail(n, QStringLiteral("Der Kurs „%1“ ist nicht in diesem Plan (%2); die Datei gehört zu einem anderen Plan.").arg(name, mappingPath));
+            if (!lessonNumber(n, f[ChoiceLesson - 1], lesson) || !courseNamed(n, name, course))
+                return false;
             if (plan.bandOfCourse[std::size_t(course)] != lesson - 1)
                 return fail(n, QStringLiteral("Der Kurs „%1“ liegt in %2 (Zeile %3) im Unterricht %4, hier im Unterricht %5.")
                                    .arg(name, path(Lessons))
@@ -479,7 +478,10 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
             return fail(n, QStringLiteral("„%1“ hat %2 (%3) zweimal.").arg(f[ChoicePupil - 1], p.offers[std::size_t(offer)].subject, p.offers[std::size_t(offer)].kursart));
         chosen.push_back(offer);
         plan.courseOfChoice[std::size_t(who)].push_back(course);
-    }
+        return true;
+    });
+    if (!choicesRead)
+        return false;
     out = std::move(k);
     return true;
 }
