@@ -162,6 +162,11 @@ struct BadCase {
     const char* says; // a part of the reason
 };
 
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UntisBadInput : public testing::TestWithParam<BadCase> { };
 
 TEST_P(UntisBadInput, IsRefusedWithFileAndLine)
@@ -283,7 +288,7 @@ TEST(Untis, APlannedYearGoesOutAndComesBackThroughTheProgram)
     EXPECT_EQ(again.exitCode, run.exitCode) << again.err.toStdString();
     for (const QString& name : untisFileNames())
         EXPECT_EQ(test::fileBytes(dir.filePath("wieder/" + name)), test::fileBytes(dir.filePath("untis/" + name))) << name.toStdString();
-    writeBytes(dir.filePath("wieder/ZUORDNUNG.CSV"), test::fileBytes(saved));
+    // The files read back from a folder are never overwritten by the export into it.
     const test::ProgramRun onto = test::runProgram(QStringLiteral(FW_EVALUATION_PROGRAM),
         { "--kursplan", dir.filePath("wieder/ZUORDNUNG.CSV"), "--untis", dir.filePath("wieder") });
     EXPECT_EQ(onto.exitCode, 2);
