@@ -386,7 +386,9 @@ bool readUntis(const UntisFiles& files, const QString& folder, Kursplan& out, QS
     const auto cut = [&](int n, int least) {
         if (f.size() >= least)
             return true;
-        return fail(n, QStringLiteral("Die Zeile ist abgeschnitten: %1 Felder, mindestens %2 erwartet.").arg(f.size()).arg(least));
+        return fail(n, QStringLiteral("Die Zeile ist abgeschnitten: %1, mindestens %2 Felder erwartet.")
+                           .arg(f.size() == 1 ? QStringLiteral("ein Feld") : QStringLiteral("%1 Felder").arg(f.size()))
+                           .arg(least));
     };
     const auto lessonNumber = [&](int n, const QString& t, int& lesson) {
         if (number(t, 1, lesson) && lesson <= p.bands)
