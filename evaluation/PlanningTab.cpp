@@ -766,7 +766,11 @@ QString PlanningTab::exportXlsxTo(const QString& path) const
 {
     if (m_result.plan.empty())
         return QStringLiteral("Es gibt noch keinen Plan.");
-    return writeXlsx(planning::planTables(m_problem, m_result, m_seed), path).error;
+    const XlsxResult result = writeXlsx(planning::planTables(m_problem, m_result, m_seed), path);
+    if (!result.error.isEmpty())
+        return result.error;
+    // Written, but not all of it: the coordinator must know before handing the workbook on.
+    return xlsxCutNotes(result).join(QLatin1Char('\n'));
 }
 
 QString PlanningTab::exportPdfTo(const QString& path) const

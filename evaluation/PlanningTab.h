@@ -53,6 +53,7 @@ public:
     QString openKursplanFrom(const QString& path);
     QString readChoicesFrom(const QString& path);
     QString exportCsvTo(const QString& folder) const;
+    // Empty when written whole; else why it was not written, or what the written workbook had to leave out.
     QString exportXlsxTo(const QString& path) const;
     QString exportPdfTo(const QString& path) const;
     // The files for the timetable program (planning/untis.h) into `folder`.

@@ -28,10 +28,32 @@ struct XlsxResult {
     int cutCells = 0; // cells cut to the longest text a cell holds, ending in "…"
 };
 XlsxResult writeXlsx(const std::vector<Table>& tables, const QString& path, int maxRows = XlsxMaxRows);
+// What a workbook lost against the views, one German line each: the sheets whose rows did not all fit and
+// the cells that were cut. Empty when it holds everything.
+QStringList xlsxCutNotes(const XlsxResult& result);
 
 // Why an export may not be written to `path` while `source` is the file being read: the German message
-// when both name the same file (through a link, another path, the same path), else empty.
-QString sameFileRefusal(const QString& path, const QString& source);
+// when both name the same file (through a link, another path, the same path), else empty. `what` names
+// the file read, after "ist" ("die Sammeldatei, die gelesen wird" when empty).
+QString sameFileRefusal(const QString& path, const QString& source, const QString& what = {});
+
+// A file a run reads, and what it is, for the refusal ("die Datei der Kurse, die gelesen wird").
+struct ReadFile {
+    QString path;
+    QString what;
+};
+// Why the exports of one run may not be written: one of `targets` is a file the run reads, or two of them
+// name the same file (which the later one would replace). The German refusal, else empty. Empty paths are
+// passed over.
+QString exportTargetsRefusal(const QStringList& targets, const std::vector<ReadFile>& inputs);
+
+// The problems of a reading as a run without a window prints them: the first `shown` lines with their
+// reasons ("Zeile 7: …", replaced lines passed over), then how many more there are.
+QStringList problemSummary(const Collection& collection, int shown = 20);
+
+// The decisions file of a run without a window: the one named, else "entscheidungen.txt" in the exports'
+// folder (where the window keeps it too).
+QString decisionsFile(const QString& named, const QString& exportFolder);
 
 // The report: A4, black on white; the course counts, then one list of pupils per course (advanced courses,
 // basic courses, arts in year 12, additional subject). Needs a QGuiApplication.

@@ -5,8 +5,8 @@
 //   faecherwahl-auswertung DATEI --csv ORDNER [--xlsx DATEI] [--pdf DATEI] [--entscheidungen DATEI]
 //
 // Exit status without a window: 0 when every line was read and checked, 1 when some line is a problem, a
-// pupil saved with different choices waits for a decision, or a worksheet did not hold every row; 2 on a
-// usage error or when a file cannot be read or written.
+// pupil saved with different choices waits for a decision, or the workbook did not hold every row or cell
+// in full; 2 on a usage error or when a file cannot be read or written.
 #include "evaluation/MainWindow.h"
 #include "evaluation/PlanningTab.h"
 #include "evaluation/export.h"
@@ -131,21 +131,19 @@ int runBatch(const Options& o)
         return 2;
     };
 
-    // No export may land on the file being read, whatever path leads there: refused before anything is
-    // written.
+    // No export may land on a file being read, whatever path leads there, nor two exports on one file:
+    // refused before anything is written.
+    const QString decisionsPath = decisionsFile(o.decisions, o.csv);
     QStringList targets { o.csv };
     for (const Table& table : allTables(Collection {}))
         targets.append(QDir(o.csv).filePath(table.name + QStringLiteral(".csv")));
-    for (const QString& path : { o.xlsx, o.pdf })
-        if (!path.isEmpty())
-            targets.append(path);
-    for (const QString& path : targets)
-        if (const QString refusal = sameFileRefusal(path, o.input); !refusal.isEmpty())
-            return fail(refusal);
+    targets << o.xlsx << o.pdf;
+    if (const QString refusal = exportTargetsRefusal(targets,
+            { { o.input, {} }, { decisionsPath, QStringLiteral("die Datei der Entscheidungen, die gelesen wird") } });
+        !refusal.isEmpty())
+        return fail(refusal);
 
     Decisions decisions;
-    const QString decisionsPath
-        = o.decisions.isEmpty() ? QDir(o.csv).filePath(QStringLiteral("entscheidungen.txt")) : o.decisions;
     if (const QString error = readDecisions(decisionsPath, decisions); !error.isEmpty())
         return fail(error);
 
@@ -186,34 +184,13 @@ int runBatch(const Options& o)
         out << QStringLiteral("%1 Zeilen von mehrfach gespeicherten Schülern mit verschiedener Wahl warten auf eine "
                               "Entscheidung (im Fenster, Reiter „Probleme“).\n")
                    .arg(collection.conflictLines);
-    constexpr int Shown = 20;
-    int shown = 0;
-    const int toShow = collection.problemLines + collection.conflictLines;
-    for (const ProblemLine& problem : collection.problems) {
-        if (problem.kind == ProblemLine::Kind::Replaced)
-            continue;
-        if (shown++ == Shown) {
-            if (collection.unlistedProblems > 0)
-                out << QStringLiteral("… und %1 weitere; probleme.csv führt die ersten %2 mit ihrer Zeilennummer auf.\n")
-                           .arg(toShow - Shown)
-                           .arg(collection.problems.size());
-            else
-                out << QStringLiteral("… und %1 weitere (siehe probleme.csv)\n").arg(toShow - Shown);
-            break;
-        }
-        out << QStringLiteral("Zeile %1: %2\n").arg(problem.line).arg(problem.reason);
-    }
-    for (const QString& sheet : xlsx.cutSheets)
-        out << QStringLiteral("Arbeitsmappe gekürzt: Das Blatt „%1“ hat mehr Zeilen, als ein Arbeitsblatt fassen kann "
-                              "(%L2); alle Zeilen stehen in den CSV-Dateien.\n")
-                   .arg(sheet)
-                   .arg(XlsxMaxRows);
-    if (xlsx.cutCells > 0)
-        out << QStringLiteral("Arbeitsmappe: %1 Zellen mit mehr als %L2 Zeichen sind mit „…“ gekürzt.\n")
-                   .arg(xlsx.cutCells)
-                   .arg(XlsxMaxCell);
+    for (const QString& line : problemSummary(collection))
+        out << line << '\n';
+    const QStringList cut = xlsxCutNotes(xlsx);
+    for (const QString& note : cut)
+        out << note << '\n';
     out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
-    return collection.problemLines > 0 || collection.conflictLines > 0 || !xlsx.cutSheets.isEmpty() ? 1 : 0;
+    return collection.problemLines > 0 || collection.conflictLines > 0 || !cut.isEmpty() ? 1 : 0;
 }
 
 // Qt's own warnings are English and meant for developers; the program says what the user needs in German.
@@ -226,6 +203,8 @@ void quietMessages(QtMsgType, const QMessageLogContext&, const QString&)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietMessages);
+    // Numbers are written the German way ("65.536") in every mode, whatever the account's language.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
@@ -263,7 +242,6 @@ int main(int argc, char** argv)
     if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MainWindow window;
     // The course planning plans the pupils of the file that was read last.
     auto* planning = new PlanningTab;

@@ -1,4 +1,5 @@
 #include "evaluation/export.h"
+#include "evaluation/pdf.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -9,74 +10,94 @@
 
 namespace fw::evaluation {
 
-namespace {
+struct PdfDocument::Parts {
+    QBuffer bytes;
+    QPdfWriter writer { &bytes };
+    QPainter painter;
+    QRectF area;
+    bool opened = false;
+};
 
-    // Writes lines down the page and begins a new page when the next one does not fit. Black on white
-    // only: the report is copied and printed on any printer.
-    class ReportPainter {
-    public:
-        ReportPainter(QPdfWriter& writer, QPainter& painter)
-            : m_writer(writer)
-            , m_painter(painter)
-        {
-            m_area = QRectF(QPointF(0, 0), QSizeF(painter.viewport().size()));
-        }
-        double width() const { return m_area.width(); }
-        // Room for `height` more, else a new page.
-        void need(double height)
-        {
-            if (m_y + height > m_area.bottom()) {
-                m_writer.newPage();
-                m_y = 0;
-            }
-        }
-        double lineHeight() const { return m_painter.fontMetrics().height() * 1.15; }
-        void setFont(double points, bool bold)
-        {
-            QFont font(QStringLiteral("Liberation Sans"));
-            font.setStyleHint(QFont::SansSerif);
-            font.setPointSizeF(points);
-            font.setBold(bold);
-            m_painter.setFont(font);
-        }
-        void text(const QString& value, double x = 0, bool newLine = true, Qt::Alignment align = Qt::AlignLeft,
-            double boxWidth = -1)
-        {
-            need(lineHeight());
-            const double w = boxWidth < 0 ? width() - x : boxWidth;
-            m_painter.drawText(QRectF(x, m_y, w, lineHeight()), int(align | Qt::AlignVCenter),
-                m_painter.fontMetrics().elidedText(value, Qt::ElideRight, int(w)));
-            if (newLine)
-                m_y += lineHeight();
-        }
-        void rule(double thickness) { m_painter.fillRect(QRectF(0, m_y, width(), thickness), Qt::black); }
-        void skip(double lines) { m_y += lines * lineHeight(); }
+PdfDocument::PdfDocument(const QString& title)
+    : m(std::make_unique<Parts>())
+{
+    m->bytes.open(QIODevice::WriteOnly);
+    m->writer.setPageSize(QPageSize(QPageSize::A4));
+    m->writer.setPageMargins(QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter);
+    m->writer.setResolution(300);
+    m->writer.setTitle(title);
+    m->writer.setCreator(QStringLiteral("Fächerwahl-Auswertung"));
+    m->opened = m->painter.begin(&m->writer);
+    if (m->opened) {
+        m->painter.setPen(Qt::black);
+        m->area = QRectF(QPointF(0, 0), QSizeF(m->painter.viewport().size()));
+    }
+}
 
-    private:
-        QPdfWriter& m_writer;
-        QPainter& m_painter;
-        QRectF m_area;
-        double m_y = 0;
-    };
+PdfDocument::~PdfDocument()
+{
+    if (m->painter.isActive())
+        m->painter.end();
+}
 
-} // namespace
+double PdfDocument::width() const
+{
+    return m->area.width();
+}
+
+double PdfDocument::lineHeight() const
+{
+    return m->painter.fontMetrics().height() * 1.15;
+}
+
+void PdfDocument::need(double height)
+{
+    if (m_y + height > m->area.bottom()) {
+        m->writer.newPage();
+        m_y = 0;
+    }
+}
+
+void PdfDocument::setFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    m->painter.setFont(font);
+}
+
+void PdfDocument::text(const QString& value, double x, bool newLine, Qt::Alignment align, double boxWidth)
+{
+    need(lineHeight());
+    const double w = boxWidth < 0 ? width() - x : boxWidth;
+    m->painter.drawText(QRectF(x, m_y, w, lineHeight()), int(align | Qt::AlignVCenter),
+        m->painter.fontMetrics().elidedText(value, Qt::ElideRight, int(w)));
+    if (newLine)
+        m_y += lineHeight();
+}
+
+void PdfDocument::rule(double thickness)
+{
+    m->painter.fillRect(QRectF(0, m_y, width(), thickness), Qt::black);
+}
+
+void PdfDocument::skip(double lines)
+{
+    m_y += lines * lineHeight();
+}
+
+QString PdfDocument::finish(const QString& path)
+{
+    if (!m->opened || !m->painter.end())
+        return QStringLiteral("Das PDF „%1“ kann nicht erstellt werden; es wurde nichts dorthin geschrieben.")
+            .arg(QDir::toNativeSeparators(path));
+    return writeFile(path, m->bytes.data());
+}
 
 QString writePdfReport(const Collection& collection, Filter filter, const QString& source, const QString& path)
 {
-    // Made in memory and written as any export, whole or not at all.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&pdf);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Fächerwahl-Auswertung"));
-    writer.setCreator(QStringLiteral("Fächerwahl-Auswertung"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QStringLiteral("Der Bericht „%1“ kann nicht erstellt werden.").arg(QDir::toNativeSeparators(path));
-    painter.setPen(Qt::black);
-    ReportPainter page(writer, painter);
+    PdfDocument page(QStringLiteral("Fächerwahl-Auswertung"));
 
     const Table courses = coursesTable(collection, filter);
     const QString scope = filter.currentClass == 0 ? QStringLiteral("alle Klassen")
@@ -147,9 +168,7 @@ QString writePdfReport(const Collection& collection, Filter filter, const QStrin
             }
         }
     }
-    if (!painter.end())
-        return QStringLiteral("Der Bericht „%1“ kann nicht erstellt werden.").arg(QDir::toNativeSeparators(path));
-    return writeFile(path, pdf.data());
+    return page.finish(path);
 }
 
 } // namespace fw::evaluation

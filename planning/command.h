@@ -3,15 +3,17 @@
 //
 //   faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]
 //       [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]
-//       [--untis ORDNER]
+//       [--entscheidungen DATEI] [--untis ORDNER]
 //   faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…
 //
-// The second form writes the exports of a saved Kursplan file's plan without searching again; DATEI may also be
-// the ZUORDNUNG.CSV of the files for the timetable program, which are then read back. --untis writes those files
-// (planning/untis.h).
+// A collection file is read as the evaluation reads it, with the same decisions about pupils saved more than
+// once, and exactly the pupils it counts are planned. The second form writes the exports of a saved Kursplan
+// file's plan without searching again; DATEI may also be the ZUORDNUNG.CSV of the files for the timetable
+// program, which are then read back. --untis writes those files (planning/untis.h).
 //
 // Exit status: 0 when every choice is placed and every rule holds, 1 when not (the best plan found is still
-// written), 2 on a usage error or an input that cannot be read.
+// written), while a pupil saved with different choices waits for a decision, or when the workbook had to be
+// cut; 2 on a usage error or a file that cannot be read or written.
 #include <QStringList>
 
 namespace fw::planning {

@@ -1,9 +1,9 @@
 #include "planning/export.h"
 
+#include "evaluation/pdf.h"
+
 #include <QDateTime>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <numeric>
 
@@ -139,42 +139,15 @@ std::vector<Table> planTables(const Problem& problem, const Snapshot& result, qu
 
 QString writePlanPdf(const Problem& problem, const Snapshot& result, const QString& source, const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 15, 15, 15), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle(QStringLiteral("Kursplanung"));
-    writer.setCreator(QStringLiteral("Fächerwahl-Auswertung"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QStringLiteral("%1 kann nicht geschrieben werden.").arg(path);
-    const double width = painter.viewport().width(), height = painter.viewport().height();
-    double y = 0;
-    const auto font = [&](double points, bool bold) {
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setStyleHint(QFont::SansSerif);
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        painter.setFont(f);
-    };
-    const auto lineHeight = [&] { return painter.fontMetrics().height() * 1.15; };
-    const auto need = [&](double h) {
-        if (y + h > height) {
-            writer.newPage();
-            y = 0;
-        }
-    };
+    evaluation::PdfDocument page(QStringLiteral("Kursplanung"));
+    const double width = page.width();
     const auto write = [&](const QString& value, double x, double w, bool newLine, Qt::Alignment align = Qt::AlignLeft) {
-        need(lineHeight());
-        painter.drawText(QRectF(x, y, w, lineHeight()), int(align | Qt::AlignVCenter),
-            painter.fontMetrics().elidedText(value, Qt::ElideRight, int(w)));
-        if (newLine)
-            y += lineHeight();
+        page.text(value, x, newLine, align, w);
     };
     const std::vector<Table> tables = planTables(problem, result, 0);
-    font(16, true);
+    page.setFont(16, true);
     write(QStringLiteral("Kursplanung: Schienenplan"), 0, width, true);
-    font(9, false);
+    page.setFont(9, false);
     write(QStringLiteral("Datei: %1; %2 Schüler, %3 Kurse, %4 Schienen; erstellt am %5")
               .arg(QFileInfo(source).fileName())
               .arg(problem.pupils.size())
@@ -192,20 +165,18 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
               .arg(result.bounds.largestDifference())
               .arg(result.bounds.bands),
         0, width, true);
-    y += lineHeight() * 0.5;
-    if (result.plan.empty()) {
-        painter.end();
-        return {};
-    }
+    page.skip(0.5);
+    if (result.plan.empty())
+        return page.finish(path);
     // The band plan: one block per band, its courses with size (and a mark over the largest size).
     const std::vector<int> size = courseSizes(problem, result.plan);
     const QStringList teacher = teachers(problem);
     for (int b = 0; b < problem.bands; ++b) {
-        font(11, true);
-        need(lineHeight() * 3);
+        page.setFont(11, true);
+        page.need(page.lineHeight() * 3);
         write(QStringLiteral("Schiene %1").arg(b + 1), 0, width, true);
-        painter.fillRect(QRectF(0, y, width, 3), Qt::black);
-        font(10, false);
+        page.rule(3);
+        page.setFont(10, false);
         for (int c = 0; c < problem.courseCount(); ++c) {
             if (result.plan.bandOfCourse[std::size_t(c)] != b)
                 continue;
@@ -219,7 +190,7 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
                                                                                : QString()),
                 width * 0.65, width * 0.35, true);
         }
-        y += lineHeight() * 0.3;
+        page.skip(0.3);
     }
     // One list per course, for its teacher.
     const Table& lists = tables[1];
@@ -229,29 +200,27 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         if (row[0].text != current) {
             current = row[0].text;
             n = 0;
-            y += lineHeight() * 0.6;
-            font(12, true);
-            need(lineHeight() * 3);
+            page.skip(0.6);
+            page.setFont(12, true);
+            page.need(page.lineHeight() * 3);
             write(QStringLiteral("%1 (Schiene %2)").arg(current, row[1].text), 0, width, true);
-            painter.fillRect(QRectF(0, y, width, 3), Qt::black);
-            font(10, false);
+            page.rule(3);
+            page.setFont(10, false);
         }
         write(QString::number(++n), 0, width * 0.05, false, Qt::AlignRight);
         write(row[2].text, width * 0.08, width * 0.9, true);
     }
     const Table& missing = tables[3];
     if (!missing.rows.empty()) {
-        y += lineHeight() * 0.6;
-        font(12, true);
-        need(lineHeight() * 3);
+        page.skip(0.6);
+        page.setFont(12, true);
+        page.need(page.lineHeight() * 3);
         write(QStringLiteral("Nichtwahlen: %1").arg(missing.rows.size()), 0, width, true);
-        font(10, false);
+        page.setFont(10, false);
         for (const auto& row : missing.rows)
             write(QStringLiteral("%1: %2 (%3), %4").arg(row[0].text, row[1].text, row[2].text, row[3].text), 0, width, true);
     }
-    if (!painter.end())
-        return QStringLiteral("%1 kann nicht geschrieben werden.").arg(path);
-    return {};
+    return page.finish(path);
 }
 
 } // namespace fw::planning

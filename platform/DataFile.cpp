@@ -56,6 +56,9 @@ QString detail::reasonText(Reason reason, long long code)
     case Reason::IsDirectory:
         text = QStringLiteral("Das ist ein Ordner, keine Datei");
         break;
+    case Reason::NotADirectory:
+        text = QStringLiteral("Ein Teil des Pfades ist eine Datei, kein Ordner");
+        break;
     case Reason::Other:
         text = QStringLiteral("Systemfehler");
         break;

@@ -42,6 +42,7 @@ enum class Reason {
     NotOpen,
     NotFound,
     IsDirectory,
+    NotADirectory, // a part of the path is a file, not a folder
 };
 // The German reason, with the system's own error code for whoever looks into it ("... (Fehler 28)").
 QString reasonText(Reason reason, long long code);

@@ -68,8 +68,10 @@ namespace {
             reason = Reason::NotOpen;
             break;
         case ENOENT:
-        case ENOTDIR:
             reason = Reason::NotFound;
+            break;
+        case ENOTDIR:
+            reason = Reason::NotADirectory;
             break;
         case EISDIR:
             reason = Reason::IsDirectory;

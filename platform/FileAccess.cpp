@@ -63,6 +63,13 @@ QString notRegularMessage(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString notRegularTargetMessage(const QString& path)
+{
+    return QStringLiteral("„%1“ ist keine gewöhnliche Datei (sondern ein Gerät oder eine Pipe) und wird nicht "
+                          "überschrieben; es wurde nichts dorthin geschrieben.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString lockedMessage(const QString& path)
 {
     return QStringLiteral("Die Datei „%1“ wird seit %2 Sekunden von einem anderen Programm beschrieben. Bitte "

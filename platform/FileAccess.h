@@ -63,7 +63,8 @@ private:
 QString readWholeFile(const QString& path, QByteArray& bytes, qint64 limit = -1);
 
 // Writes `bytes` as the file `path`, replacing it only when every byte is written and synced. Empty on
-// success, else the complete German message naming the file and the reason.
+// success, else the complete German message naming the file and the reason. A FIFO or a device in the
+// target's place is refused without writing.
 QString writeWholeFile(const QString& path, const QByteArray& bytes);
 
 // A path as the C libraries the program links take it (libxlsxwriter): in the C library's encoding on
@@ -89,6 +90,7 @@ namespace detail {
 
     // The German messages that both systems give.
     QString notRegularMessage(const QString& path);
+    QString notRegularTargetMessage(const QString& path);
     QString lockedMessage(const QString& path);
     QString cannotReadMessage(const QString& path, const QString& reason);
     QString cannotWriteMessage(const QString& path, const QString& reason);

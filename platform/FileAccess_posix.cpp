@@ -114,6 +114,11 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
     const QFileInfo target(path);
     const QByteArray folder = QFile::encodeName(target.absolutePath());
     const auto failed = [&](int error) { return detail::cannotWriteMessage(path, detail::systemReasonText(error)); };
+    // A FIFO or a device in the target's place is refused before anything is made: it is no export the
+    // coordinator meant, and the rename would put a file where the system expects the device.
+    if (struct stat status { }; ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+        && !S_ISDIR(status.st_mode))
+        return detail::notRegularTargetMessage(path);
     // A name of its own in the target's folder, so that the rename stays on one file system; mode 0666
     // less the umask, as any new file of the account.
     QByteArray temporary;

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace fw;
 using namespace fw::evaluation;
@@ -136,6 +139,12 @@ TEST(PlanningTab, BlockenShowsAPlanAnhaltenStopsAndADroppedCourseIsReplaced)
     QFile pdf(dir.filePath(QStringLiteral("plan.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+#ifndef Q_OS_WIN
+    // A FIFO in the PDF's place is refused at once, not written into (which would block the window).
+    const QString fifo = dir.filePath(QStringLiteral("fifo.pdf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_TRUE(tab.exportPdfTo(fifo).contains(QStringLiteral("keine gewöhnliche Datei")));
+#endif
 
     // Not while the search runs.
     ASSERT_EQ(tab.startBlocking(), QString());
