@@ -6,6 +6,7 @@
 #include "planning/export.h"
 #include "planning/input.h"
 #include "planning/kursplan.h"
+#include "planning/untis.h"
 #include "ui_PlanningTab.h"
 
 #include <QCompleter>
@@ -185,6 +186,7 @@ PlanningTab::PlanningTab(QWidget* parent)
     connect(m_ui->csvButton, &QPushButton::clicked, this, &PlanningTab::csvClicked);
     connect(m_ui->xlsxButton, &QPushButton::clicked, this, &PlanningTab::xlsxClicked);
     connect(m_ui->pdfButton, &QPushButton::clicked, this, &PlanningTab::pdfClicked);
+    connect(m_ui->untisButton, &QPushButton::clicked, this, &PlanningTab::untisClicked);
     m_ui->xlsxButton->setVisible(xlsxAvailable());
 
     m_courses->setProblem(&m_problem);
@@ -434,7 +436,7 @@ void PlanningTab::updateControls()
     m_ui->addRuleButton->setEnabled(idle && loaded);
     m_ui->removeRuleButton->setEnabled(idle && m_ui->rulesView->selectionModel()->hasSelection());
     m_ui->saveButton->setEnabled(idle && loaded);
-    for (QWidget* w : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton })
+    for (QWidget* w : { m_ui->csvButton, m_ui->xlsxButton, m_ui->pdfButton, m_ui->untisButton })
         w->setEnabled(idle && planned);
     m_courses->setEditable(idle);
     m_bandPlan->setMovable(idle);
@@ -720,7 +722,7 @@ QString PlanningTab::openKursplanFrom(const QString& path)
         return QStringLiteral("Die Suche läuft noch.");
     planning::Kursplan kursplan;
     QString error;
-    if (!planning::openKursplan(path, kursplan, error))
+    if (!planning::openPlan(path, kursplan, error))
         return error;
     setProblem(std::move(kursplan.problem), path, std::move(kursplan.plan));
     return {};
@@ -754,6 +756,16 @@ QString PlanningTab::exportCsvTo(const QString& folder) const
             !error.isEmpty())
             return error;
     return {};
+}
+
+QString PlanningTab::exportUntisTo(const QString& folder) const
+{
+    if (m_result.plan.empty())
+        return QStringLiteral("Es gibt noch keinen Plan.");
+    for (const QString& name : planning::untisFileNames())
+        if (const QString refusal = sameFileRefusal(QDir(folder).filePath(name), m_source); !refusal.isEmpty())
+            return refusal;
+    return planning::writeUntis(m_problem, m_result.plan, folder);
 }
 
 QString PlanningTab::exportXlsxTo(const QString& path) const
@@ -792,7 +804,7 @@ void PlanningTab::saveClicked()
 {
     const QString suggested = QDir(startFolder()).filePath(QStringLiteral("kursplan.txt"));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Kursplan speichern"), suggested,
-        QStringLiteral("Kursplan (*.txt);;Alle Dateien (*)"));
+        QStringLiteral("Kursplan (*.txt);;Vom Stundenplan zurück (ZUORDNUNG.CSV);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     m_lastPath = path;
@@ -803,7 +815,7 @@ void PlanningTab::saveClicked()
 void PlanningTab::openClicked()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Kursplan öffnen"), startFolder(),
-        QStringLiteral("Kursplan (*.txt);;Alle Dateien (*)"));
+        QStringLiteral("Kursplan (*.txt);;Vom Stundenplan zurück (ZUORDNUNG.CSV);;Alle Dateien (*)"));
     if (path.isEmpty())
         return;
     m_lastPath = path;
@@ -829,6 +841,16 @@ void PlanningTab::csvClicked()
         return;
     m_lastPath = QDir(folder).filePath(QStringLiteral("schienenplan.csv"));
     if (const QString error = exportCsvTo(folder); !error.isEmpty())
+        tell(error);
+}
+
+void PlanningTab::untisClicked()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner für die Dateien des Stundenplans"), startFolder());
+    if (folder.isEmpty())
+        return;
+    m_lastPath = QDir(folder).filePath(planning::untisFileNames().front());
+    if (const QString error = exportUntisTo(folder); !error.isEmpty())
         tell(error);
 }
 

@@ -56,6 +56,8 @@ public:
     // Empty when written whole; else why it was not written, or what the written workbook had to leave out.
     QString exportXlsxTo(const QString& path) const;
     QString exportPdfTo(const QString& path) const;
+    // The files for the timetable program (planning/untis.h) into `folder`.
+    QString exportUntisTo(const QString& folder) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -90,6 +92,7 @@ private:
     void csvClicked();
     void xlsxClicked();
     void pdfClicked();
+    void untisClicked();
     QString startFolder() const;
 
     std::unique_ptr<Ui::PlanningTab> m_ui;

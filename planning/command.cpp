@@ -5,6 +5,7 @@
 #include "planning/export.h"
 #include "planning/input.h"
 #include "planning/planner.h"
+#include "planning/untis.h"
 
 #include <QCommandLineParser>
 #include <QLocale>
@@ -20,7 +21,8 @@ namespace {
     const char* const Usage
         = "Aufruf: faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]\n"
           "        [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n"
-          "        [--entscheidungen DATEI]\n";
+          "        [--entscheidungen DATEI] [--untis ORDNER]\n"
+          "   oder: faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…\n";
 
     // The options that take a value, with the German description of the help.
     struct ValueOption {
@@ -40,6 +42,10 @@ namespace {
         { "pdf", "DATEI", "schreibt den Schienenplan und die Kurslisten als PDF" },
         { "entscheidungen", "DATEI",
             "die Entscheidungen über mehrfach gespeicherte Schüler (sonst ORDNER/entscheidungen.txt)" },
+        { "untis", "ORDNER", "schreibt Kurse, Schienen und Schüler als Dateien für den Stundenplan (Untis) in den Ordner" },
+        { "kursplan", "DATEI",
+            "gibt den Plan eines gespeicherten Kursplans (oder die ZUORDNUNG.CSV der Dateien für den Stundenplan) ohne "
+            "neue Suche aus" },
     };
 
     QString helpText()
@@ -75,7 +81,7 @@ QString planningUsage()
 
 bool isPlanningCommand(const QStringList& args)
 {
-    return args.contains(QLatin1String("--blockung"));
+    return args.contains(QLatin1String("--blockung")) || args.contains(QLatin1String("--kursplan"));
 }
 
 int runPlanningCommand(const QStringList& args)
@@ -121,7 +127,129 @@ int runPlanningCommand(const QStringList& args)
             return usage(QStringLiteral("--%1 ist mehrfach angegeben.").arg(QLatin1String(o.name)));
     const QString choices = parser.value(option("wahlen")), courses = parser.value(option("kurse")),
                   rules = parser.value(option("regeln")), folder = parser.value(option("csv")),
-                  xlsx = parser.value(option("xlsx")), pdf = parser.value(option("pdf"));
+                  xlsx = parser.value(option("xlsx")), pdf = parser.value(option("pdf")), untis = parser.value(option("untis"));
+    std::optional<evaluation::Collection> collection;
+
+    // The exports of a plan, from the search or from a saved one. No export may replace a file that is read,
+    // nor another export of this run: refused before anything is read or written.
+    const auto refusal = [&](std::vector<evaluation::ReadFile> inputs) {
+        QStringList targets;
+        if (!folder.isEmpty())
+            for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
+                targets.append(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".csv")));
+        targets << xlsx << pdf;
+        if (!untis.isEmpty())
+            for (const QString& name : untisFileNames())
+                targets.append(QDir(untis).filePath(name));
+        return evaluation::exportTargetsRefusal(targets, inputs);
+    };
+    const auto exportPlan = [&](const Problem& problem, const Snapshot& result, const QString& source, quint64 seed) {
+        const std::vector<evaluation::Table> tables = planTables(problem, result, seed);
+        if (!folder.isEmpty()) {
+            if (!QDir().mkpath(folder))
+                return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder)));
+            for (const evaluation::Table& table : tables) {
+                const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
+                if (const QString e = evaluation::writeFile(path, evaluation::csvBytes(table)); !e.isEmpty())
+                    return fail(e);
+                written.append(QDir::toNativeSeparators(path));
+            }
+        }
+        if (!untis.isEmpty()) {
+            if (const QString e = writeUntis(problem, result.plan, untis); !e.isEmpty())
+                return fail(e);
+            written.append(QDir::toNativeSeparators(untis));
+        }
+        QStringList cut;
+        if (!xlsx.isEmpty()) {
+            const evaluation::XlsxResult workbook = evaluation::writeXlsx(tables, xlsx);
+            if (!workbook.error.isEmpty())
+                return fail(workbook.error);
+            written.append(QDir::toNativeSeparators(xlsx));
+            cut = evaluation::xlsxCutNotes(workbook);
+        }
+        if (!pdf.isEmpty()) {
+            if (const QString e = writePlanPdf(problem, result, source, pdf); !e.isEmpty())
+                return fail(e);
+            written.append(QDir::toNativeSeparators(pdf));
+        }
+
+        int choiceCount = 0;
+        for (const Pupil& p : problem.pupils)
+            choiceCount += int(p.choices.size());
+        const Figures& f = result.figures;
+        out << QStringLiteral("%1: %2 Schüler, %3 Wahlen, %4 Kurse, %5 Schienen.\n")
+                   .arg(QFileInfo(source).fileName())
+                   .arg(problem.pupils.size())
+                   .arg(choiceCount)
+                   .arg(problem.courseCount())
+                   .arg(problem.bands);
+        if (collection && (collection->problemLines > 0 || collection->replacedLines > 0))
+            out << QStringLiteral("Nicht geplant: %1 Zeilen mit Problemen und %2 ersetzte Zeilen der Sammeldatei, wie in "
+                                  "der Auswertung, die sie in probleme.csv aufführt.\n")
+                       .arg(collection->problemLines)
+                       .arg(collection->replacedLines);
+        if (collection && collection->conflictLines > 0)
+            out << QStringLiteral("%1 Zeilen von mehrfach gespeicherten Schülern mit verschiedener Wahl warten auf eine "
+                                  "Entscheidung (im Fenster, Reiter „Probleme“); geplant ist vorerst, was die Auswertung "
+                                  "vorerst zählt: die letzte Speicherung.\n")
+                       .arg(collection->conflictLines);
+        if (collection)
+            for (const QString& line : evaluation::problemSummary(*collection))
+                out << line << '\n';
+        out << QStringLiteral("Ergebnis: %1%2\n").arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" – ") + result.reason);
+        out << QStringLiteral("Nichtwahlen: %1, Regelverstöße: %2, größte Kursdifferenz: %3 (Schranke %4), "
+                              "untere Schranke Schienen: %5, %6 s gesucht\n")
+                   .arg(f.unplaced)
+                   .arg(f.rulesBroken)
+                   .arg(f.largestDifference())
+                   .arg(result.bounds.largestDifference())
+                   .arg(result.bounds.bands)
+                   .arg(result.seconds, 0, 'f', 1);
+        for (const QString& note : cut)
+            out << note << '\n';
+        out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
+        const bool conflicts = collection && collection->conflictLines > 0;
+        return f.unplaced == 0 && f.rulesBroken == 0 && !conflicts && cut.isEmpty() ? 0 : 1;
+    };
+
+    // A saved plan is exported as it stands, without searching again.
+    if (parser.isSet(option("kursplan"))) {
+        for (const char* search : { "blockung", "wahlen", "schienen", "kurse", "regeln", "sekunden", "startwert", "entscheidungen" })
+            if (parser.isSet(option(search)))
+                return usage(QStringLiteral("--kursplan gibt einen gespeicherten Plan aus; --%1 gehört zur Suche.").arg(option(search)));
+        if (!parser.positionalArguments().isEmpty())
+            return usage(QStringLiteral("--kursplan gibt einen gespeicherten Plan aus; eine Sammeldatei wird dazu nicht gelesen."));
+        if (folder.isEmpty() && xlsx.isEmpty() && pdf.isEmpty() && untis.isEmpty())
+            return usage(QStringLiteral("--kursplan: keine Ausgabe angegeben (--untis, --csv, --xlsx oder --pdf)."));
+        const QString source = parser.value(option("kursplan"));
+        std::vector<evaluation::ReadFile> inputs { { source, QStringLiteral("der Kursplan, der gelesen wird") } };
+        if (QFileInfo(source).fileName().compare(untisFileNames().back(), Qt::CaseInsensitive) == 0)
+            for (const QString& name : untisFileNames())
+                inputs.push_back({ QDir(QFileInfo(source).path()).filePath(name),
+                    QStringLiteral("eine der Dateien für den Stundenplan, die gelesen werden") });
+        if (const QString refused = refusal(inputs); !refused.isEmpty())
+            return fail(refused);
+        Kursplan kursplan;
+        QString error;
+        if (!openPlan(source, kursplan, error))
+            return fail(error);
+        if (kursplan.plan.empty())
+            return fail(QStringLiteral("%1: Der Kursplan enthält noch keinen Plan; bitte erst planen und den Plan speichern.").arg(source));
+        if (const QString invalid = validate(kursplan.problem); !invalid.isEmpty())
+            return fail(invalid);
+        Snapshot result;
+        result.plan = kursplan.plan;
+        result.figures = measure(kursplan.problem, result.plan);
+        result.bounds = computeBounds(kursplan.problem);
+        result.verdict = result.bounds.unsolvable ? Verdict::Unsolvable
+            : meetsBounds(result.figures, result.bounds)      ? Verdict::Optimal
+                                                               : Verdict::Open;
+        result.reason = result.bounds.unsolvableReason;
+        result.finished = true;
+        return exportPlan(kursplan.problem, result, source, 0);
+    }
+
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return usage(QStringLiteral("Nur eine Sammeldatei kann gelesen werden."));
@@ -160,23 +288,18 @@ int runPlanningCommand(const QStringList& args)
     const QString source = positional.isEmpty() ? choices : positional.front();
     const QString decisionsPath
         = positional.isEmpty() ? QString() : evaluation::decisionsFile(parser.value(option("entscheidungen")), folder);
-    QStringList targets;
-    for (const char* name : { "schienenplan", "kurslisten", "schuelerplan", "nichtwahlen", "kennzahlen" })
-        targets.append(QDir(folder).filePath(QLatin1String(name) + QStringLiteral(".csv")));
-    targets << xlsx << pdf;
     const std::vector<evaluation::ReadFile> inputs {
         { source, positional.isEmpty() ? QStringLiteral("die Datei der Wahlen, die gelesen wird") : QString() },
         { courses, QStringLiteral("die Datei der Kurse, die gelesen wird") },
         { rules, QStringLiteral("die Datei der Regeln, die gelesen wird") },
         { decisionsPath, QStringLiteral("die Datei der Entscheidungen, die gelesen wird") },
     };
-    if (const QString refusal = evaluation::exportTargetsRefusal(targets, inputs); !refusal.isEmpty())
-        return fail(refusal);
+    if (const QString refused = refusal(inputs); !refused.isEmpty())
+        return fail(refused);
 
     Problem problem;
     QString error;
     QByteArray bytes;
-    std::optional<evaluation::Collection> collection;
     if (positional.isEmpty()) {
         if (!readInputFile(source, bytes, error) || !readChoices(bytes, source, problem, error))
             return fail(error);
@@ -211,69 +334,7 @@ int runPlanningCommand(const QStringList& args)
     if (const QString invalid = validate(problem); !invalid.isEmpty())
         return fail(invalid);
 
-    Planner planner(problem, settings);
-    const Snapshot result = planner.run();
-
-    if (!QDir().mkpath(folder))
-        return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder)));
-    const std::vector<evaluation::Table> tables = planTables(problem, result, settings.seed);
-    for (const evaluation::Table& table : tables) {
-        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
-        if (const QString e = evaluation::writeFile(path, evaluation::csvBytes(table)); !e.isEmpty())
-            return fail(e);
-        written.append(QDir::toNativeSeparators(path));
-    }
-    QStringList cut;
-    if (!xlsx.isEmpty()) {
-        const evaluation::XlsxResult workbook = evaluation::writeXlsx(tables, xlsx);
-        if (!workbook.error.isEmpty())
-            return fail(workbook.error);
-        written.append(QDir::toNativeSeparators(xlsx));
-        cut = evaluation::xlsxCutNotes(workbook);
-    }
-    if (!pdf.isEmpty()) {
-        if (const QString e = writePlanPdf(problem, result, source, pdf); !e.isEmpty())
-            return fail(e);
-        written.append(QDir::toNativeSeparators(pdf));
-    }
-
-    int choiceCount = 0;
-    for (const Pupil& p : problem.pupils)
-        choiceCount += int(p.choices.size());
-    const Figures& f = result.figures;
-    out << QStringLiteral("%1: %2 Schüler, %3 Wahlen, %4 Kurse, %5 Schienen.\n")
-               .arg(QFileInfo(source).fileName())
-               .arg(problem.pupils.size())
-               .arg(choiceCount)
-               .arg(problem.courseCount())
-               .arg(problem.bands);
-    if (collection && (collection->problemLines > 0 || collection->replacedLines > 0))
-        out << QStringLiteral("Nicht geplant: %1 Zeilen mit Problemen und %2 ersetzte Zeilen der Sammeldatei, wie in "
-                              "der Auswertung, die sie in probleme.csv aufführt.\n")
-                   .arg(collection->problemLines)
-                   .arg(collection->replacedLines);
-    if (collection && collection->conflictLines > 0)
-        out << QStringLiteral("%1 Zeilen von mehrfach gespeicherten Schülern mit verschiedener Wahl warten auf eine "
-                              "Entscheidung (im Fenster, Reiter „Probleme“); geplant ist vorerst, was die Auswertung "
-                              "vorerst zählt: die letzte Speicherung.\n")
-                   .arg(collection->conflictLines);
-    if (collection)
-        for (const QString& line : evaluation::problemSummary(*collection))
-            out << line << '\n';
-    out << QStringLiteral("Ergebnis: %1%2\n").arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" – ") + result.reason);
-    out << QStringLiteral("Nichtwahlen: %1, Regelverstöße: %2, größte Kursdifferenz: %3 (Schranke %4), "
-                          "untere Schranke Schienen: %5, %6 s gesucht\n")
-               .arg(f.unplaced)
-               .arg(f.rulesBroken)
-               .arg(f.largestDifference())
-               .arg(result.bounds.largestDifference())
-               .arg(result.bounds.bands)
-               .arg(result.seconds, 0, 'f', 1);
-    for (const QString& note : cut)
-        out << note << '\n';
-    out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
-    const bool conflicts = collection && collection->conflictLines > 0;
-    return f.unplaced == 0 && f.rulesBroken == 0 && !conflicts && cut.isEmpty() ? 0 : 1;
+    return exportPlan(problem, Planner(problem, settings).run(), source, settings.seed);
 }
 
 } // namespace fw::planning

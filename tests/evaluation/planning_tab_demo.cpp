@@ -3,7 +3,7 @@
 //   planning_tab_demo [DATEI.agn | --wahlen WAHLEN.csv | --kursplan KURSPLAN.txt] [--blocken] [--export ORDNER]
 //
 // --blocken starts the search as soon as the window shows; --export writes, when a search has ended, the
-// CSV views, the XLSX, the PDF and the Kursplan file into ORDNER.
+// CSV views, the XLSX, the PDF, the Kursplan file and the files for the timetable program into ORDNER.
 #include "evaluation/PlanningTab.h"
 
 #include <QApplication>
@@ -40,7 +40,8 @@ int main(int argc, char** argv)
                     return;
                 const QDir dir(folder);
                 for (const QString& fault : { tab.exportCsvTo(folder), tab.exportXlsxTo(dir.filePath("kursplanung.xlsx")),
-                         tab.exportPdfTo(dir.filePath("kursplanung.pdf")), tab.saveKursplanTo(dir.filePath("kursplan.txt")) })
+                         tab.exportPdfTo(dir.filePath("kursplanung.pdf")), tab.saveKursplanTo(dir.filePath("kursplan.txt")),
+                         tab.exportUntisTo(dir.filePath("stundenplan")) })
                     if (!fault.isEmpty())
                         std::fprintf(stderr, "%s\n", qPrintable(fault));
             });

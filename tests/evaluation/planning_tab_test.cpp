@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSortFilterProxyModel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -190,6 +191,17 @@ TEST(PlanningTab, KursplanSavedAndOpenedAgain)
     EXPECT_TRUE(first.data().toString().contains(QStringLiteral("MÜL")));
 
     EXPECT_NE(opened.openKursplanFrom(dir.filePath(QStringLiteral("fehlt.txt"))), QString());
+
+    // "Für den Stundenplan …", and the files opened again by their ZUORDNUNG.CSV: the same plan, with the
+    // teacher (the other rule is not in them).
+    EXPECT_TRUE(tab.findChild<QPushButton*>(QStringLiteral("untisButton"))->isEnabled());
+    ASSERT_EQ(tab.exportUntisTo(dir.filePath(QStringLiteral("untis"))), QString());
+    PlanningTab back;
+    ASSERT_EQ(back.openKursplanFrom(dir.filePath(QStringLiteral("untis/ZUORDNUNG.CSV"))), QString());
+    EXPECT_EQ(back.result().plan.bandOfCourse, plan.bandOfCourse);
+    EXPECT_EQ(back.result().plan.courseOfChoice, plan.courseOfChoice);
+    ASSERT_EQ(back.problem().rules.size(), 1u);
+    EXPECT_EQ(back.problem().rules[0].b, QStringLiteral("MÜL"));
 }
 
 TEST(PlanningTab, ABrokenKursplanIsRefusedAndTheLoadedYearStays)
