@@ -20,4 +20,7 @@ if(FW_WINDOWS_LIBS)
   find_library(fw_cadical_library libcadical.a PATHS ${FW_WINDOWS_LIBS}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
     REQUIRED)
   set(CADICAL_LIBRARY ${fw_cadical_library} psapi)
+  # Always on here, also in a build folder configured before the Windows build had a solver (whose cache still
+  # says off): otherwise it would go on planning without proofs, and its proof test would be left out unseen.
+  set(FW_CADICAL ON CACHE BOOL "Prove impossible plans with CaDiCaL (needs libcadical-dev)" FORCE)
 endif()
