@@ -34,8 +34,6 @@ trap cleanup EXIT
 export FW_WINEPREFIX=$build/wineprefix-console
 "$here/../../scripts/wine-run" "$build/file_holder.exe" >/dev/null 2>&1
 export WINEPREFIX=$FW_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-# The program folder on cmd's search path, as the installers leave it reachable from a script.
-export PATH="$build:$PATH"
 win() { printf 'Z:%s' "${1//\//\\}"; }
 
 "$here/../../scripts/wine-run" "$build/make_collection.exe" 6 3 "$(win "$out/data/daten.agn")" >/dev/null ||
@@ -51,7 +49,8 @@ cases=(
     "a file that is not there|fehlt.agn --csv listen-fehlt|2|err|fehlt.agn"
 )
 {
-    printf '@echo off\r\ncd /d %s\r\n' "$(win "$out/data")"
+    # The program folder on cmd's search path, as a school's script would set it.
+    printf '@echo off\r\nset PATH=%s;%%PATH%%\r\ncd /d %s\r\n' "$(win "$build")" "$(win "$out/data")"
     for row in "${cases[@]}"; do
         IFS='|' read -r name arguments _ <<<"$row"
         file=${name// /-}
@@ -71,9 +70,12 @@ done
 
 # Typed into a console: Wine's console on a terminal, whose code page is not UTF-8. Only the relay through
 # the .com writes the umlauts as text; the program's own UTF-8 bytes would show as "Sch├╝ler".
-(cd "$out/data" && LC_ALL=C.UTF-8 script -qec "wine cmd /c faecherwahl-auswertung daten.agn --csv listen-konsole" \
-    /dev/null) | sed -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' -e 's/\r//g' >"$out/console.txt"
-grep -qF "6 Schüler gezählt" "$out/console.txt" || fail "the console shows the text wrongly: $(cat "$out/console.txt")"
+(cd "$out/data" && WINEPATH="$(win "$build")" LC_ALL=C.UTF-8 \
+    script -qec "wine cmd /c faecherwahl-auswertung daten.agn --csv listen-konsole" /dev/null) |
+    sed -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' -e 's/\r//g' >"$out/console.txt"
+# Wine's console may draw a space as a move of the cursor: compared without spaces.
+tr -d ' ' <"$out/console.txt" | grep -qF "6Schülergezählt" ||
+    fail "the console shows the text wrongly: $(cat "$out/console.txt")"
 
 # Started as Explorer and the Start menu start it: the window, and no console window beside it.
 start_private_xvfb 1024x768 "$out/x" || fail "Xvfb did not start: $(xvfb_report)"
