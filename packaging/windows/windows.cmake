@@ -39,7 +39,8 @@ file(COPY ${fw_test_fonts} DESTINATION ${CMAKE_BINARY_DIR}/lib/fonts)
 # and exit status (platform/ConsoleTwin_win.cpp says why this way). Linked statically: it starts before
 # anything else and needs nothing beside it.
 add_executable(faecherwahl-auswertung-console ${CMAKE_SOURCE_DIR}/platform/ConsoleTwin_win.cpp)
-set_target_properties(faecherwahl-auswertung-console PROPERTIES OUTPUT_NAME faecherwahl-auswertung SUFFIX .com)
+set_target_properties(faecherwahl-auswertung-console PROPERTIES OUTPUT_NAME faecherwahl-auswertung SUFFIX .com
+  AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 target_link_libraries(faecherwahl-auswertung-console PRIVATE fw_warnings)
 target_link_options(faecherwahl-auswertung-console PRIVATE -static)
 add_dependencies(faecherwahl-auswertung faecherwahl-auswertung-console)
