@@ -23,17 +23,16 @@ subsystem() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^Subsystem[[:space:
 
 rm -rf "$out"
 mkdir -p "$out/data" "$out/shots"
+# A prefix of its own: the window part ends every process in it. Made through wine-run, as the other tests'.
+export FW_WINEPREFIX=$build/wineprefix-console
+export WINEPREFIX=$FW_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 . "$here/../lib/xvfb.sh"
 cleanup() {
     wineserver -k 2>/dev/null
     stop_private_xvfb
 }
 trap cleanup EXIT
-
-# A prefix of its own: the window part ends every process in it. Made through wine-run, as the other tests'.
-export FW_WINEPREFIX=$build/wineprefix-console
 "$here/../../scripts/wine-run" "$build/file_holder.exe" >/dev/null 2>&1
-export WINEPREFIX=$FW_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 win() { printf 'Z:%s' "${1//\//\\}"; }
 
 "$here/../../scripts/wine-run" "$build/make_collection.exe" 6 3 "$(win "$out/data/daten.agn")" >/dev/null ||
