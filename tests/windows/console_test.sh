@@ -7,7 +7,7 @@
 #
 # usage: console_test.sh WINDOWS_BUILD OUTDIR   (exit 77: cannot run)
 set -u
-build=$(cd "$1" && pwd) out=$2
+build=$(cd "$1" && pwd) out=$(realpath -m "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -77,9 +77,13 @@ tr -d ' ' <"$out/console.txt" | grep -qF "6Schülergezählt" ||
     fail "the console shows the text wrongly: $(cat "$out/console.txt")"
 
 # Started as Explorer and the Start menu start it: the window, and no console window beside it.
+# Wine's desktop process keeps the display of the first program of its session: the session without one ends.
+wineserver -k 2>/dev/null
+wineserver -w
 start_private_xvfb 1024x768 "$out/x" || fail "Xvfb did not start: $(xvfb_report)"
 consoles() { xwininfo -root -tree | grep -c '("conhost.exe"'; }
-(cd "$out/data" && wine start /unix "$exe" daten.agn) >>"$out/wine.log" 2>&1
+# "start" gives the program a working folder of its own: the file by its whole path.
+wine start /unix "$exe" "$(win "$out/data/daten.agn")" >>"$out/wine.log" 2>&1
 wait_window "Fächerwahl-Auswertung – daten.agn" >/dev/null ||
     fail "the window did not show: $(xwininfo -root -tree | grep '"' | head)"
 sleep 2
@@ -87,7 +91,7 @@ import -window root "$out/shots/window.png"
 [ "$(consoles)" -eq 0 ] || fail "a console window opened beside the window (shots/window.png)"
 wineserver -k 2>/dev/null
 wineserver -w
-(cd "$out/data" && wine start /unix "$com" daten.agn) >>"$out/wine.log" 2>&1
+wine start /unix "$com" "$(win "$out/data/daten.agn")" >>"$out/wine.log" 2>&1
 wait_window "Fächerwahl-Auswertung – daten.agn" >/dev/null || fail "the window did not show through the .com"
 sleep 2
 import -window root "$out/shots/window-through-com.png"
