@@ -43,12 +43,16 @@ clean:
 
 # The Windows program, cross-built with MinGW-w64 against Qt for Windows made from Debian's own source
 # (scripts/qt-windows: once, into a cache outside the checkout; most of an hour the first time) and with
-# libxlsxwriter and zlib from Debian's sources (scripts/windows-libs: a few minutes, into the same cache).
+# libxlsxwriter, zlib and CaDiCaL from Debian's sources (scripts/windows-libs: a few minutes, into the same
+# cache). Each step stops the build at its failure with its own message: the scripts print nothing but their
+# prefix on standard output, and an assignment's status is that of its command substitution.
 WINDOWS_BUILD ?= build-windows
 
 windows-build:
 	@scripts/install-deps --windows
-	@qt=$$(scripts/qt-windows | tail -n 1) && libs=$$(scripts/windows-libs | tail -n 1) && \
+	@set -e; \
+	  qt=$$(scripts/qt-windows); libs=$$(scripts/windows-libs); \
+	  test -f "$$qt/lib/cmake/Qt6/qt.toolchain.cmake" || { echo "make windows: Qt for Windows is missing in '$$qt'" >&2; exit 1; }; \
 	  cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFW_WINDOWS_LIBS=$$libs \
 	    -DCMAKE_TOOLCHAIN_FILE=$$qt/lib/cmake/Qt6/qt.toolchain.cmake \
 	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(CURDIR)/scripts/mingw-w64.cmake \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Start-up of the Windows program under Wine: faecherwahl.exe to its first painted page next to an empty Qt
+# Start-up of the Windows programs under Wine: faecherwahl.exe to its first painted page next to an empty Qt
 # window built the same way (bench_empty_window.exe), both on the Windows platform plugin in Wine on a
 # private Xvfb, alternately, medians, and the ratio. The first painted window is noted by the generic
 # plugin bench_first_page_plugin, which Qt loads for "-plugin firstpage"; the clock starts right before
@@ -53,3 +53,30 @@ printf '%-26s %12.0f %10.0f %10.1f\n' "empty Qt window (Wine)" "$(col empty 1)" 
 printf '%-26s %12.0f %10.0f %10.1f\n' "faecherwahl.exe (Wine)" "$(col app 1)" "$(col app 2)" "$(awk -v k="$(col app 3)" 'BEGIN { print k / 1024 }')"
 awk -v a="$(col app 1)" -v e="$(col empty 1)" -v ac="$(col app 2)" -v ec="$(col empty 2)" \
   'BEGIN { printf "start-up ratio under Wine (faecherwahl.exe / empty window): wall %.2f, CPU %.2f\n", a / e, ac / ec }'
+
+# The coordinator's command line through its console twin: faecherwahl-auswertung.com starts the GUI program
+# faecherwahl-auswertung.exe and passes its output on, so a call costs one more Windows process. Both print the
+# help and end; the .exe called directly is the floor. CPU time counts the Wine processes started for the call
+# (the .com's child is a Wine process of its own, a child of the one measured).
+for file in "$build/faecherwahl-auswertung.exe" "$build/faecherwahl-auswertung.com"; do
+  [ -e "$file" ] || { echo "wine-startup.sh: $file is missing; run make windows first" >&2; exit 1; }
+done
+command_line() { # PROGRAM -> "milliseconds cpu_milliseconds"
+  local t0 t1
+  t0=$EPOCHREALTIME
+  /usr/bin/time -f '%U %S' -o "$folder/cpu" wine "$1" --help >/dev/null 2>&1 || true
+  t1=$EPOCHREALTIME
+  awk -v a="$t0" -v b="$t1" -v cpu="$(tail -n1 "$folder/cpu")" 'BEGIN { split(cpu, c, " "); print (b - a) * 1000, (c[1] + c[2]) * 1000 }'
+}
+command_line "$build/faecherwahl-auswertung.exe" >/dev/null
+command_line "$build/faecherwahl-auswertung.com" >/dev/null
+for _ in $(seq 1 "$runs"); do
+  command_line "$build/faecherwahl-auswertung.exe" >>"$folder/exe"
+  command_line "$build/faecherwahl-auswertung.com" >>"$folder/com"
+done
+echo
+printf '%-34s %12s %10s\n' "--help under Wine" "wall ms" "CPU ms"
+printf '%-34s %12.0f %10.0f\n' "faecherwahl-auswertung.exe" "$(col exe 1)" "$(col exe 2)"
+printf '%-34s %12.0f %10.0f\n' "faecherwahl-auswertung.com" "$(col com 1)" "$(col com 2)"
+awk -v a="$(col com 1)" -v e="$(col exe 1)" -v ac="$(col com 2)" -v ec="$(col exe 2)" \
+  'BEGIN { printf "console twin ratio (.com / .exe): wall %.2f, CPU %.2f\n", a / e, ac / ec }'

@@ -7,6 +7,7 @@
 #include "output/summary.h"
 #include "platform/Clock.h"
 #include "platform/Controls.h"
+#include "platform/Fonts.h"
 #include "platform/Handler.h"
 #include "platform/Platform.h"
 #include "platform/Printer.h"
@@ -20,8 +21,10 @@ TForm7::TForm7(QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     fw::platform::applyDesign(this);
     // Every value starts in column 25 only in a fixed-pitch face; where no "courier" is installed the
-    // hint makes fontconfig choose another monospaced one rather than a proportional default.
+    // hint makes fontconfig choose another monospaced one rather than a proportional default. Windows has
+    // "courier" only as a raster font, and an unknown name there gets a proportional face: its scalable twin.
     QFont memoFont = m_ui->Memo1->font();
+    memoFont.setFamily(fw::platform::scalableFamily(memoFont.family()));
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setFixedPitch(true);
     m_ui->Memo1->setFont(memoFont);

@@ -71,6 +71,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Fächerwahl-Auswertung.lnk"
   ; Only what the installer put there; the collection file lives on the pupils' drives, never here.
   Delete "$INSTDIR\*.exe"
+  Delete "$INSTDIR\*.com"
   Delete "$INSTDIR\*.dll"
   Delete "$INSTDIR\qt.conf"
   Delete "$INSTDIR\LIESMICH.txt"

@@ -10,7 +10,8 @@ set(fw_licences
   "GCC-Laufzeitbibliothek|gcc-mingw-w64-base|GPL-3"
   "winpthreads|mingw-w64-common|"
   "libxlsxwriter|libxlsxwriter-dev|Apache-2.0 MPL-2.0"
-  "zlib|zlib1g|")
+  "zlib|zlib1g|"
+  "CaDiCaL|libcadical-dev|")
 execute_process(COMMAND dpkg-query -W -f=\${Version} qt6-base-dev
   OUTPUT_VARIABLE fw_qt_debian OUTPUT_STRIP_TRAILING_WHITESPACE)
 string(REGEX REPLACE "[+~-].*" "" fw_qt_upstream "${fw_qt_debian}")

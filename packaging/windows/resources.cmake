@@ -31,15 +31,22 @@ configure_file(${CMAKE_BINARY_DIR}/icon/faecherwahl.ico ${fw_icon} COPYONLY)
 # Icon, application manifest and version information of each shipped program.
 set(fw_version_commas "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
 set(fw_version4 "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+# One line a program: target | description | file name, when not the target's name with ".exe".
 set(fw_programs
   "faecherwahl|Fächerwahl – Kurswahl für die Oberstufe"
   "faecherwahl-auswertung|Fächerwahl-Auswertung – Sammeldatei prüfen und auswerten"
+  "faecherwahl-auswertung-console|Fächerwahl-Auswertung – Aufruf in der Eingabeaufforderung|faecherwahl-auswertung.com"
   "faecherwahl-run|Fächerwahl – Seiten nach einem Skript (für Tests)"
   "faecherwahl-kombinationen|Fächerwahl – alle Fächerkombinationen als CSV")
 foreach(program ${fw_programs})
   string(REPLACE "|" ";" program "${program}")
   list(GET program 0 fw_name)
   list(GET program 1 fw_description)
+  set(fw_file ${fw_name}.exe)
+  list(LENGTH program fields)
+  if(fields GREATER 2)
+    list(GET program 2 fw_file)
+  endif()
   set(fw_manifest ${CMAKE_BINARY_DIR}/resources/${fw_name}.manifest)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/faecherwahl.manifest ${fw_manifest} @ONLY)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/resources.rc.in ${CMAKE_BINARY_DIR}/resources/${fw_name}.rc @ONLY)

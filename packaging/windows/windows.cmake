@@ -34,6 +34,17 @@ file(GLOB fw_test_fonts /usr/share/fonts/truetype/liberation/LiberationSans-*.tt
   /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf)
 file(COPY ${fw_test_fonts} DESTINATION ${CMAKE_BINARY_DIR}/lib/fonts)
 
+# faecherwahl-auswertung.exe is a GUI program (no console window beside its window); faecherwahl-auswertung.com,
+# which cmd and PowerShell find first for the name, starts it for the command line and passes on its output
+# and exit status (platform/ConsoleTwin_win.cpp says why this way). Linked statically: it starts before
+# anything else and needs nothing beside it.
+add_executable(faecherwahl-auswertung-console ${CMAKE_SOURCE_DIR}/platform/ConsoleTwin_win.cpp)
+set_target_properties(faecherwahl-auswertung-console PROPERTIES OUTPUT_NAME faecherwahl-auswertung SUFFIX .com
+  AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+target_link_libraries(faecherwahl-auswertung-console PRIVATE fw_warnings)
+target_link_options(faecherwahl-auswertung-console PRIVATE -static)
+add_dependencies(faecherwahl-auswertung faecherwahl-auswertung-console)
+
 include(${CMAKE_CURRENT_LIST_DIR}/resources.cmake)
 
 # Qt's own texts (the buttons of message boxes, the file dialogs) in German: Debian's translation of Qt,
@@ -45,7 +56,8 @@ file(COPY ${fw_qt_german} DESTINATION ${CMAKE_BINARY_DIR}/translations)
 include(${CMAKE_CURRENT_LIST_DIR}/licences.cmake)
 
 # What the zip and the installer hold: no test library.
-install(TARGETS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen RUNTIME DESTINATION .)
+install(TARGETS faecherwahl faecherwahl-auswertung faecherwahl-auswertung-console faecherwahl-run faecherwahl-kombinationen
+  RUNTIME DESTINATION .)
 install(FILES ${fw_runtime_dlls} DESTINATION .)
 # The offscreen platform serves faecherwahl-auswertung without a window (its command line, for scripts).
 install(FILES ${fw_qt_prefix}/plugins/platforms/qwindows.dll ${fw_qt_prefix}/plugins/platforms/qoffscreen.dll
@@ -80,7 +92,7 @@ add_custom_command(OUTPUT ${fw_packages}
     ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${fw_stage}
     ${fw_icon} ${CMAKE_BINARY_DIR}/faecherwahl-${PROJECT_VERSION}-x64.msi
-  DEPENDS faecherwahl faecherwahl-auswertung faecherwahl-run faecherwahl-kombinationen
+  DEPENDS faecherwahl faecherwahl-auswertung faecherwahl-auswertung-console faecherwahl-run faecherwahl-kombinationen
     ${CMAKE_CURRENT_LIST_DIR}/faecherwahl.nsi ${CMAKE_BINARY_DIR}/faecherwahl.wxs ${CMAKE_CURRENT_LIST_DIR}/make-msi.sh
     ${CMAKE_BINARY_DIR}/LIESMICH.txt ${CMAKE_BINARY_DIR}/qt-install.conf ${fw_icon} ${fw_licence_files}
   COMMENT "Zip, setup and MSI package of the Windows program"

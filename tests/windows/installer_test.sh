@@ -3,7 +3,7 @@
 # "msiexec /i … /qn" or the NSIS setup with /S, each over a package of a lower version that it must replace.
 # Then the files are those of the staged folder, the two Start-menu entries point at the programs, Windows
 # lists the program with its version and publisher; the installed faecherwahl.exe shows its first page
-# (screenshots of it and of Wine's Start menu), the installed faecherwahl-auswertung.exe reads a collection
+# (screenshots of it and of Wine's Start menu), the installed faecherwahl-auswertung.com reads a collection
 # file on its command line. Removal ("msiexec /x … /qn", or the uninstaller with /S) leaves no file and no
 # registry key of ours.
 #
@@ -151,16 +151,17 @@ wineserver -k 2>/dev/null
 wineserver -w
 stop_private_xvfb
 
-# The installed coordinator's program reads a collection file on its command line.
+# The installed coordinator's program reads a collection file on its command line, through its console twin as
+# a script calls it.
 run "$build/make_collection.exe" 6 3 "$(win "$out/data/daten.agn")" || fail "make_collection.exe failed"
-wine "$folder/faecherwahl-auswertung.exe" "$(win "$out/data/daten.agn")" --csv "$(win "$out/data/listen")" \
+wine "$folder/faecherwahl-auswertung.com" "$(win "$out/data/daten.agn")" --csv "$(win "$out/data/listen")" \
     --xlsx "$(win "$out/data/listen/faecherwahl.xlsx")" >"$out/auswertung.log" 2>&1
 status=$?
 wineserver -w
-[ "$status" -eq 0 ] || fail "the installed faecherwahl-auswertung.exe ended with $status: $(cat "$out/auswertung.log")"
-grep -q "6 Schüler gezählt" "$out/auswertung.log" || fail "faecherwahl-auswertung.exe did not count 6 pupils: $(cat "$out/auswertung.log")"
+[ "$status" -eq 0 ] || fail "the installed faecherwahl-auswertung.com ended with $status: $(cat "$out/auswertung.log")"
+grep -q "6 Schüler gezählt" "$out/auswertung.log" || fail "faecherwahl-auswertung.com did not count 6 pupils: $(cat "$out/auswertung.log")"
 [ -s "$out/data/listen/kurse.csv" ] && [ -s "$out/data/listen/faecherwahl.xlsx" ] ||
-    fail "faecherwahl-auswertung.exe wrote no lists: $(cat "$out/auswertung.log")"
+    fail "faecherwahl-auswertung.com wrote no lists: $(cat "$out/auswertung.log")"
 
 # Removal.
 case $kind in
