@@ -4,11 +4,12 @@
 #
 #   bench/all.sh [build-dir]
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 export LC_ALL=C
 here=$(dirname "$0")
 build=${1:-build}
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 
 run() {
   local name=$1

@@ -14,21 +14,18 @@
 # faecherwahl-auswertung as third argument (the program before a change), that one runs in the same rounds,
 # alternating, and its exports of every input are compared with this build's byte for byte.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
 runs=${2:-7}
 other=${3:-}
 program=$build/faecherwahl-auswertung
 maker=$build/tests/evaluation/make_collection
-for needed in "$program" "$maker" ${other:+"$other"}; do
-  if [ ! -x "$needed" ]; then
-    echo "auswertung.sh: $needed is missing; build the targets faecherwahl-auswertung and make_collection" >&2
-    exit 1
-  fi
-done
+require_built auswertung.sh "build the targets faecherwahl-auswertung and make_collection" \
+  "$program" "$maker" ${other:+"$other"}
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 file=$folder/daten.agn
 "$maker" 10000 20261217 "$file"
 "$maker" 300 2026 "$folder/jahr.agn"

@@ -19,15 +19,9 @@ build=${1:-build}
 runs=${2:-9}
 other=${3:-}
 tool=$build/faecherwahl-kombinationen
-for needed in "$tool" ${other:+"$other"}; do
-  if [ ! -x "$needed" ]; then
-    echo "kombinationen.sh: $needed is missing; build the target faecherwahl-kombinationen first" >&2
-    exit 1
-  fi
-done
+require_built kombinationen.sh "build the target faecherwahl-kombinationen first" "$tool" ${other:+"$other"}
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 
 # Prints "wall cpu" in seconds for one run of the command.
 measure() {

@@ -10,3 +10,22 @@ children_cpu_ms() {
   times >"$1"
   awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.1f\n", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1000 }' "$1"
 }
+
+# Stops the script when a program or library it measures has not been built:
+#   require_built SCRIPT "what to build" FILE...
+require_built() {
+  local script=$1 hint=$2 file
+  shift 2
+  for file in "$@"; do
+    if [ -z "$file" ] || [ ! -e "$file" ]; then
+      echo "$script: ${file:-a file it needs} is missing; $hint" >&2
+      exit 1
+    fi
+  done
+}
+
+# A temporary folder for the run in $folder, removed when the script ends.
+make_run_folder() {
+  folder=$(mktemp -d)
+  trap 'rm -rf "$folder"' EXIT
+}

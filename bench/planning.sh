@@ -12,20 +12,16 @@
 #
 #   bench/planning.sh [build-dir] [seeds] [seconds]
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
 seeds=${2:-3}
 seconds=${3:-20}
 program=$build/faecherwahl-auswertung
 maker=$build/tests/planning/make_planning_year
-for needed in "$program" "$maker"; do
-  if [ ! -x "$needed" ]; then
-    echo "planning.sh: $needed is missing; build faecherwahl-auswertung and make_planning_year" >&2
-    exit 1
-  fi
-done
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+require_built planning.sh "build faecherwahl-auswertung and make_planning_year" "$program" "$maker"
+make_run_folder
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
 
 # Runs the planning on year folder $1 with $2 bands for $3 seconds, seed $4; prints

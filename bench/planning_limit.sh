@@ -15,14 +15,8 @@ repeats=${2:-3}
 seconds=${3:-1}
 program=$build/faecherwahl-auswertung
 maker=$build/tests/planning/make_planning_year
-for needed in "$program" "$maker"; do
-  if [ ! -x "$needed" ]; then
-    echo "planning_limit.sh: $needed is missing; build faecherwahl-auswertung and make_planning_year" >&2
-    exit 1
-  fi
-done
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+require_built planning_limit.sh "build faecherwahl-auswertung and make_planning_year" "$program" "$maker"
+make_run_folder
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
 
 # Runs year $1 with $2 bands; appends "wall cpu exit" to $3.

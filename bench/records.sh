@@ -8,18 +8,16 @@
 #
 # The build dir must hold tests/output/record_file_helper (cmake --build <dir> --target record_file_helper).
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 build=${1:-build}
 processes=${2:-16}
 saves=${3:-50}
 helper=$build/tests/output/record_file_helper
-if [ ! -x "$helper" ]; then
-  echo "records.sh: $helper is missing; build the target record_file_helper first" >&2
-  exit 1
-fi
+require_built records.sh "build the target record_file_helper first" "$helper"
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 : >"$folder/daten.agn"
 
 now_ms() { date +%s%3N; }

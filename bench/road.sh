@@ -17,13 +17,9 @@ build=${1:-build}
 runs=${2:-10}
 runner=$build/faecherwahl-run
 road=$(dirname "$0")/../tests/app/scripts/full_road.run
-if [ ! -x "$runner" ]; then
-  echo "road.sh: $runner is missing; build the target faecherwahl-run first" >&2
-  exit 1
-fi
+require_built road.sh "build the target faecherwahl-run first" "$runner"
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 export HOME=$folder XDG_RUNTIME_DIR=$folder
 {
   cat "$road"

@@ -30,15 +30,11 @@ hook=$(realpath "$build/bench/libbench_first_page_hook.so" 2>/dev/null || true)
 empty=$build/bench/bench_empty_window
 label=$build/bench/bench_label_window
 app=$build/faecherwahl
-for file in "$hook" "$empty" "$label" "$app"; do
-  if [ ! -e "$file" ]; then
-    echo "startup.sh: ${file:-the hook library} is missing; build the targets faecherwahl, bench_empty_window, bench_label_window and bench_first_page_hook first" >&2
-    exit 1
-  fi
-done
+require_built startup.sh \
+  "build the targets faecherwahl, bench_empty_window, bench_label_window and bench_first_page_hook first" \
+  "$hook" "$empty" "$label" "$app"
 
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
+make_run_folder
 
 # Prints "milliseconds cpu-milliseconds kilobytes" to the first painted page and the same three once what
 # the program queued while painting it is done, for one start of the program $1 up to its first shown window.
