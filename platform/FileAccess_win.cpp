@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -18,6 +19,44 @@ namespace {
     std::wstring nativePath(const QString& path)
     {
         return QDir::toNativeSeparators(path).toStdWString();
+    }
+
+    // A DOS device name ("CON", "nul.txt", "COM1") stands for a device in every folder, and "\\.\" opens the
+    // device namespace: neither is a file. A program without a console cannot even open "CON" (it fails with
+    // "invalid handle"), so such a name is refused before it is opened, the same with and without a console.
+    bool namesDevice(const QString& path)
+    {
+        if (QDir::toNativeSeparators(path).startsWith(QLatin1String("\\\\.\\")))
+            return true;
+        QString name = QFileInfo(path).fileName();
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name.truncate(dot);
+        name = name.trimmed().toUpper();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        static const QStringList fixedNames { QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+            QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$") };
+        if (fixedNames.contains(name))
+            return true;
+        return name.size() == 4 && (name.startsWith(QLatin1String("COM")) || name.startsWith(QLatin1String("LPT")))
+            && name.at(3) >= QLatin1Char('1') && name.at(3) <= QLatin1Char('9');
+    }
+
+    // Windows says "path not found" also where a part of the path is a file; the reader is told which.
+    QString openFailureReason(const QString& path, DWORD error)
+    {
+        if (error == ERROR_PATH_NOT_FOUND) {
+            QFileInfo part(QFileInfo(path).absolutePath());
+            for (int depth = 0; depth < 256 && !part.isRoot(); ++depth, part = QFileInfo(part.absolutePath())) {
+                if (part.exists()) {
+                    if (!part.isDir())
+                        return detail::reasonText(detail::Reason::NotADirectory, error);
+                    break;
+                }
+            }
+        }
+        return detail::systemReasonText(error);
     }
 
     std::optional<FileIdentity> identityOf(HANDLE handle)
@@ -62,6 +101,8 @@ QString LockedReader::open()
 {
     close();
     m_read = 0;
+    if (namesDevice(m_path))
+        return m_error = detail::notRegularMessage(m_path);
     // FILE_SHARE_READ alone: while this handle is open no one may write, and an open that finds a writer
     // fails with a sharing violation, which is waited for as the writers wait for each other.
     DWORD error = ERROR_SUCCESS;
@@ -80,7 +121,7 @@ QString LockedReader::open()
     if (result == LockResult::Failed) {
         if (error == ERROR_ACCESS_DENIED && QFileInfo(m_path).isDir())
             return m_error = detail::notRegularMessage(m_path);
-        return m_error = detail::cannotReadMessage(m_path, detail::systemReasonText(error));
+        return m_error = detail::cannotReadMessage(m_path, openFailureReason(m_path, error));
     }
     m_handle = reinterpret_cast<SystemHandle>(file);
     // Only a file on a disk: a device or a pipe in its place is refused.
