@@ -27,6 +27,7 @@ TForm7::TForm7(QWidget* parent)
     memoFont.setFamily(fw::platform::scalableFamily(memoFont.family()));
     memoFont.setStyleHint(QFont::TypeWriter);
     memoFont.setFixedPitch(true);
+    memoFont.setHintingPreference(fw::platform::fixedPitchHinting());
     m_ui->Memo1->setFont(memoFont);
     m_ui->Memo1->setPlainText(fw::summaryTemplate().join(QLatin1Char('\n')));
     m_ui->Label1->setBuddy(m_ui->Memo1);

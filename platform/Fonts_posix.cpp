@@ -8,4 +8,9 @@ QString scalableFamily(const QString& family)
     return family;
 }
 
+QFont::HintingPreference fixedPitchHinting()
+{
+    return QFont::PreferDefaultHinting;
+}
+
 } // namespace fw::platform

@@ -10,4 +10,9 @@ QString scalableFamily(const QString& family)
     return family;
 }
 
+QFont::HintingPreference fixedPitchHinting()
+{
+    return QFont::PreferVerticalHinting;
+}
+
 } // namespace fw::platform
