@@ -6,8 +6,9 @@
 
 namespace fw::planning::detail {
 
-// Cells of one line; a cell in quotes may hold ";" and doubled quotes. Cells are trimmed.
-QStringList csvCells(const QString& line);
+// Cells of one line; a cell in quotes may hold the separator and doubled quotes. Cells are trimmed.
+// `complete` (when given) is false where a quoted cell does not end: a cut line.
+QStringList csvCells(const QString& line, QChar separator = u';', bool* complete = nullptr);
 // The lines of a file's bytes, split at LF, CR LF or a lone CR (as an old spreadsheet on a Mac saves), so a
 // fault is quoted as its own line, never as the whole file. Decoded as UTF-8 (a byte order mark dropped)
 // when the file is UTF-8; when it is not and `windows1252` allows it, as Windows-1252, as a German

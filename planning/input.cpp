@@ -289,36 +289,37 @@ TextLines textLines(QByteArrayView bytes, bool windows1252)
     return out;
 }
 
-    // Cells of one line; a cell in quotes may hold ";" and doubled quotes.
-QStringList csvCells(const QString& line)
-    {
-        QStringList out;
-        QString cell;
-        bool quoted = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar ch = line[i];
-            if (quoted) {
-                if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                    cell += u'"';
-                    ++i;
-                } else if (ch == u'"') {
-                    quoted = false;
-                } else {
-                    cell += ch;
-                }
-            } else if (ch == u'"' && cell.trimmed().isEmpty()) {
-                cell.clear();
-                quoted = true;
-            } else if (ch == u';') {
-                out.append(cell.trimmed());
-                cell.clear();
+QStringList csvCells(const QString& line, QChar separator, bool* complete)
+{
+    QStringList out;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
             } else {
                 cell += ch;
             }
+        } else if (ch == u'"' && cell.trimmed().isEmpty()) {
+            cell.clear();
+            quoted = true;
+        } else if (ch == separator) {
+            out.append(cell.trimmed());
+            cell.clear();
+        } else {
+            cell += ch;
         }
-        out.append(cell.trimmed());
-        return out;
     }
+    out.append(cell.trimmed());
+    if (complete)
+        *complete = !quoted;
+    return out;
+}
 
 QString csvField(const QString& value)
 {

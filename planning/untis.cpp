@@ -139,31 +139,9 @@ namespace {
     // The fields of one record; false when a quoted text does not end (a cut line).
     bool fields(const QString& line, QStringList& out)
     {
-        out.clear();
-        QString field;
-        bool quoted = false;
-        for (int i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (quoted) {
-                if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                    field += c;
-                    ++i;
-                } else if (c == u'"') {
-                    quoted = false;
-                } else {
-                    field += c;
-                }
-            } else if (c == u'"') {
-                quoted = true;
-            } else if (c == u',') {
-                out << field.trimmed();
-                field.clear();
-            } else {
-                field += c;
-            }
-        }
-        out << field.trimmed();
-        return !quoted;
+        bool complete = true;
+        out = csvCells(line, u',', &complete);
+        return complete;
     }
 } // namespace
 
