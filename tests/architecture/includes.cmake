@@ -17,12 +17,13 @@ set(allowed_choice base platform choice pages output)
 set(allowed_pages base platform choice pages output)
 set(allowed_output base platform choice pages output)
 set(allowed_app base platform choice pages output app)
-set(allowed_evaluation base platform choice output evaluation planning)
-# The planning reads the evaluation's collection; the coordinator's window and command line show the planning.
-# Which way each library may go is the library rule below.
+# The coordinator's program stands on the planning, the planning on the evaluation (its collection, its
+# exports' writer and PDF painter), the evaluation on the core: no folder includes one above it.
+set(allowed_evaluation base platform choice output evaluation)
 set(allowed_planning base platform choice output evaluation planning)
+set(allowed_coordinator base platform choice output evaluation planning coordinator)
 set(allowed_tools base platform choice pages output app tools)
-set(folders base platform choice pages output app evaluation planning tools)
+set(folders base platform choice pages output app evaluation planning coordinator tools)
 # A library may include its own files and those of the libraries it is built on.
 set(below_faecherwahl_core faecherwahl_core)
 set(below_faecherwahl_gui faecherwahl_core faecherwahl_gui)
@@ -30,8 +31,8 @@ set(below_faecherwahl_evaluation faecherwahl_core faecherwahl_evaluation)
 set(below_faecherwahl_planning faecherwahl_core faecherwahl_planning)
 set(below_faecherwahl_planning_export faecherwahl_core faecherwahl_evaluation faecherwahl_planning
   faecherwahl_planning_export)
-set(below_faecherwahl_planning_tab faecherwahl_core faecherwahl_evaluation faecherwahl_planning
-  faecherwahl_planning_export faecherwahl_planning_tab)
+set(below_faecherwahl_coordinator faecherwahl_core faecherwahl_evaluation faecherwahl_planning
+  faecherwahl_planning_export faecherwahl_coordinator)
 
 include(${LIBRARIES})
 foreach(library ${FW_LIBRARIES})

@@ -1,5 +1,4 @@
 #include "evaluation/collection.h"
-#include "evaluation/TableModel.h"
 #include "evaluation/export.h"
 #include "choice/ChoiceWalk.h"
 #include "output/recordreader.h"
@@ -7,9 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QAbstractItemModelTester>
 #include <QProcess>
-#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -427,32 +424,6 @@ const Collection& sampleCollection()
 }
 
 } // namespace
-
-TEST(Model, EveryViewPassesTheModelTesterAndDrillsDownThroughTheProxy)
-{
-    TableModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    for (int currentClass = 0; currentClass <= 5; ++currentClass)
-        for (Table& table : allTables(sampleCollection(), Filter { currentClass }))
-            model.setTable(std::move(table));
-
-    // Sorted by the LK column, largest first: the top row's count is the pupils its cell carries.
-    model.setTable(coursesTable(sampleCollection()));
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(4, Qt::DescendingOrder);
-    const QModelIndex top = proxy.index(0, 4);
-    const Cell* cell = model.cell(proxy.mapToSource(top));
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(int(cell->pupils.size()), top.data().toInt());
-    for (int row = 1; row < proxy.rowCount(); ++row)
-        EXPECT_GE(top.data().toInt(), proxy.index(row, 4).data().toInt());
-    const QString subject = model.cell(proxy.mapToSource(top.siblingAtColumn(0)))->text;
-    for (int i : cell->pupils) {
-        const auto& advanced = sampleCollection().pupils[std::size_t(i)].choice.advanced;
-        EXPECT_TRUE(std::find(advanced.begin(), advanced.end(), subject) != advanced.end());
-    }
-}
 
 // Each class alone: every count carries pupils of that class only, and the totals are those of the
 // class's pupils (three advanced subjects each, three pairs each, one triple each).

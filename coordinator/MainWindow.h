@@ -14,7 +14,13 @@ namespace Ui {
 class MainWindow;
 }
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using evaluation::Collection;
+using evaluation::Decisions;
+using evaluation::FileEvaluation;
+using evaluation::Filter;
+using evaluation::Table;
 
 class TableModel;
 
@@ -74,4 +80,4 @@ private:
     QProgressDialog* m_progress = nullptr;
 };
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

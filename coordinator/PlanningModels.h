@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
 
 // The course plan: per subject and Kursart the pupils who chose it, the courses it opens and the least and
 // largest size of a course. Courses and sizes are editable; a change is passed to `changed` with the offer's
@@ -132,4 +132,4 @@ QStringList pupilsOfCourse(const planning::Problem& problem, const planning::Pla
 // The teacher a "Lehrkraft" rule gives each course, "" for none.
 std::vector<QString> teachersOfCourses(const planning::Problem& problem);
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

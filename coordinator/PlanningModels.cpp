@@ -1,4 +1,4 @@
-#include "evaluation/PlanningModels.h"
+#include "coordinator/PlanningModels.h"
 
 #include <QBrush>
 #include <QColor>
@@ -6,7 +6,8 @@
 #include <QMimeData>
 #include <algorithm>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
 
 using planning::Plan;
 using planning::Problem;
@@ -516,4 +517,4 @@ QVariant UnplacedModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

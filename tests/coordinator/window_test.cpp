@@ -1,9 +1,12 @@
 // The coordinator's window: the reading runs on a worker and reports through the watcher's signals;
 // "Abbrechen" stops it; the views fill from the collection read.
-#include "evaluation/MainWindow.h"
+#include "coordinator/MainWindow.h"
+#include "coordinator/TableModel.h"
 #include "sample_pupils.h"
 
+#include <QAbstractItemModelTester>
 #include <QProgressDialog>
+#include <QSortFilterProxyModel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -13,7 +16,18 @@
 #include <gtest/gtest.h>
 
 using namespace fw;
+using namespace fw::coordinator;
 using namespace fw::evaluation;
+
+namespace {
+
+const Collection& sampleCollection()
+{
+    static const Collection collection = evaluate(test::collectionFile(test::samplePupils(400, 20261217)));
+    return collection;
+}
+
+} // namespace
 
 TEST(Window, ReadsOnAWorkerAndAbbrechenStopsIt)
 {
@@ -58,4 +72,30 @@ TEST(Window, ReadsOnAWorkerAndAbbrechenStopsIt)
     EXPECT_FALSE(finished.takeFirst().at(0).toBool());
     EXPECT_EQ(window.collection().countedPupils(), 40);
     EXPECT_FALSE(window.isReading());
+}
+
+TEST(Model, EveryViewPassesTheModelTesterAndDrillsDownThroughTheProxy)
+{
+    TableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (int currentClass = 0; currentClass <= 5; ++currentClass)
+        for (Table& table : allTables(sampleCollection(), Filter { currentClass }))
+            model.setTable(std::move(table));
+
+    // Sorted by the LK column, largest first: the top row's count is the pupils its cell carries.
+    model.setTable(coursesTable(sampleCollection()));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(4, Qt::DescendingOrder);
+    const QModelIndex top = proxy.index(0, 4);
+    const Cell* cell = model.cell(proxy.mapToSource(top));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(int(cell->pupils.size()), top.data().toInt());
+    for (int row = 1; row < proxy.rowCount(); ++row)
+        EXPECT_GE(top.data().toInt(), proxy.index(row, 4).data().toInt());
+    const QString subject = model.cell(proxy.mapToSource(top.siblingAtColumn(0)))->text;
+    for (int i : cell->pupils) {
+        const auto& advanced = sampleCollection().pupils[std::size_t(i)].choice.advanced;
+        EXPECT_TRUE(std::find(advanced.begin(), advanced.end(), subject) != advanced.end());
+    }
 }

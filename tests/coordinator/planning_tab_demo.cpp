@@ -4,7 +4,7 @@
 //
 // --blocken starts the search as soon as the window shows; --export writes, when a search has ended, the
 // CSV views, the XLSX, the PDF, the Kursplan file and the files for the timetable program into ORDNER.
-#include "evaluation/PlanningTab.h"
+#include "coordinator/PlanningTab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const QStringList args = app.arguments();
-    fw::evaluation::PlanningTab tab;
+    fw::coordinator::PlanningTab tab;
     tab.resize(1280, 800);
     QString error;
     for (int i = 1; i < args.size(); ++i) {
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
             QTimer::singleShot(500, &tab, [&tab] { tab.startBlocking(); });
         } else if (args[i] == QLatin1String("--export") && i + 1 < args.size()) {
             const QString folder = args[++i];
-            QObject::connect(&tab, &fw::evaluation::PlanningTab::runningChanged, &tab, [&tab, folder](bool running) {
+            QObject::connect(&tab, &fw::coordinator::PlanningTab::runningChanged, &tab, [&tab, folder](bool running) {
                 if (running)
                     return;
                 const QDir dir(folder);

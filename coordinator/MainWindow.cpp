@@ -1,6 +1,6 @@
-#include "evaluation/MainWindow.h"
+#include "coordinator/MainWindow.h"
 
-#include "evaluation/TableModel.h"
+#include "coordinator/TableModel.h"
 #include "evaluation/export.h"
 #include "ui_MainWindow.h"
 #include "ui_PupilList.h"
@@ -16,7 +16,9 @@
 #include <QSortFilterProxyModel>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using namespace fw::evaluation;
 
 namespace {
     enum ViewIndex { Pupils, Courses, Numbers, Triples, Pairs, Problems };
@@ -364,4 +366,4 @@ void MainWindow::exportPdf()
         statusBar()->showMessage(QStringLiteral("Geschrieben: %1").arg(QDir::toNativeSeparators(path)));
 }
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

@@ -1,6 +1,6 @@
-#include "evaluation/PlanningTab.h"
+#include "coordinator/PlanningTab.h"
 
-#include "evaluation/PlanningModels.h"
+#include "coordinator/PlanningModels.h"
 #include "evaluation/export.h"
 #include "planning/collection.h"
 #include "planning/export.h"
@@ -32,7 +32,9 @@
 #include <optional>
 #include <set>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using namespace fw::evaluation;
 
 using planning::Plan;
 using planning::Problem;
@@ -876,4 +878,4 @@ void PlanningTab::pdfClicked()
         tell(error);
 }
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

@@ -1,7 +1,7 @@
 // The tab "Kursplanung": its models under Qt's model tester, "Blocken" and "Anhalten" on a worker thread,
 // a course dropped into another band, and the Kursplan file through the tab.
-#include "evaluation/PlanningModels.h"
-#include "evaluation/PlanningTab.h"
+#include "coordinator/PlanningModels.h"
+#include "coordinator/PlanningTab.h"
 #include "planning/kursplan.h"
 #include "planning/model.h"
 #include "sample_pupils.h"
@@ -23,6 +23,7 @@
 #endif
 
 using namespace fw;
+using namespace fw::coordinator;
 using namespace fw::evaluation;
 
 namespace {

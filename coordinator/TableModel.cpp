@@ -1,10 +1,12 @@
-#include "evaluation/TableModel.h"
+#include "coordinator/TableModel.h"
 
 #include <QBrush>
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using namespace fw::evaluation;
 
 TableModel::TableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -72,4 +74,4 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     return m_table.header[section];
 }
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

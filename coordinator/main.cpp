@@ -8,8 +8,8 @@
 // pupil saved with different choices waits for a decision, or the workbook did not hold every row or cell
 // in full; 2 on a usage error or when a file cannot be read or written. With a window: 3 when it cannot be
 // opened (no display).
-#include "evaluation/MainWindow.h"
-#include "evaluation/PlanningTab.h"
+#include "coordinator/MainWindow.h"
+#include "coordinator/PlanningTab.h"
 #include "evaluation/export.h"
 #include "planning/command.h"
 
@@ -31,6 +31,7 @@
 
 namespace {
 
+using namespace fw::coordinator;
 using namespace fw::evaluation;
 
 // The status when the window cannot be opened (no display), or a fatal error ends the window.

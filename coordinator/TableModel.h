@@ -5,7 +5,10 @@
 
 #include <QAbstractTableModel>
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using evaluation::Cell;
+using evaluation::Table;
 
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -26,4 +29,4 @@ private:
     Table m_table;
 };
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator

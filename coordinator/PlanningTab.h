@@ -18,7 +18,9 @@ namespace Ui {
 class PlanningTab;
 }
 
-namespace fw::evaluation {
+namespace fw::coordinator {
+
+using evaluation::Collection;
 
 class BandPlanModel;
 class CoursePlanModel;
@@ -119,4 +121,4 @@ private:
     QFutureWatcher<planning::Snapshot> m_watcher;
 };
 
-} // namespace fw::evaluation
+} // namespace fw::coordinator
