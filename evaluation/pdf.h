@@ -26,6 +26,9 @@ public:
     // One line of text at x, cut with "…" to the box (to the right edge when boxWidth is negative).
     void text(const QString& value, double x = 0, bool newLine = true, Qt::Alignment align = Qt::AlignLeft,
         double boxWidth = -1);
+    // A text broken at its spaces into lines from x to the right edge, the lines after the first indented
+    // by `indent` more; a word longer than a line is cut with "…".
+    void paragraph(const QString& value, double x = 0, double indent = 0);
     void rule(double thickness);
     // A dashed line across the page, where a sheet is cut apart.
     void cutLine();

@@ -127,6 +127,24 @@ void PdfDocument::text(const QString& value, double x, bool newLine, Qt::Alignme
         m_y += lineHeight();
 }
 
+void PdfDocument::paragraph(const QString& value, double x, double indent)
+{
+    const QFontMetrics metrics = m->painter.fontMetrics();
+    QString line;
+    double left = x;
+    for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width() - left) {
+            line = longer;
+            continue;
+        }
+        text(line, left);
+        left = x + indent;
+        line = word;
+    }
+    text(line, left);
+}
+
 void PdfDocument::rule(double thickness)
 {
     if (!m_measuring)

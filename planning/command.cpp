@@ -5,6 +5,7 @@
 #include "planning/export.h"
 #include "planning/input.h"
 #include "planning/planner.h"
+#include "planning/report.h"
 #include "planning/untis.h"
 
 #include <QCommandLineParser>
@@ -206,6 +207,9 @@ int runPlanningCommand(const QStringList& args)
                    .arg(result.bounds.largestDifference())
                    .arg(result.bounds.bands)
                    .arg(result.seconds, 0, 'f', 1);
+        // What the figures stand for, by subject; the pupils of each Nichtwahl are in nichtwahlen.csv.
+        for (const QString& line : reportText(problem, result.plan, planReport(problem, result.plan), false))
+            out << line << '\n';
         for (const QString& note : cut)
             out << note << '\n';
         out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));

@@ -2,6 +2,7 @@
 // rules and the bands, on a small year whose every number is counted by hand, and on random plans of a
 // larger year against the figures the planner measures.
 #include "planning/report.h"
+#include "small_year.h"
 #include "years.h"
 
 #include <gtest/gtest.h>
@@ -9,38 +10,10 @@
 
 using namespace fw::planning;
 
-namespace {
-
-// Five offers over three bands, band 3 left empty:
-//   0 Mathematik GK, 2 courses, both in band 1: sizes 3 and 1 (difference 2)
-//   1 Biologie GK, 2 courses, both in band 2: sizes 2 and 0 (difference 2, a tie with Mathematik)
-//   2 Physik LK, 1 course in band 2 (no difference; a rule wants it in band 3)
-//   3 Astronomie Projekt, 2 courses in band 2: sizes 1 and 1 (an other Kursart, difference 0)
-//   4 Chemie GK, 1 course in band 1
-// Pupil E has two Nichtwahlen: Physik (its band taken by Astronomie) and Mathematik (taken by Chemie).
-struct SmallYear {
-    Problem problem;
-    Plan plan;
-    SmallYear()
-    {
-        problem.offers = { { QStringLiteral("Mathematik"), QStringLiteral("GK"), 2, 0, 0, {} },
-            { QStringLiteral("Biologie"), QStringLiteral("GK"), 2, 0, 0, {} }, { QStringLiteral("Physik"), QStringLiteral("LK"), 1, 0, 0, {} },
-            { QStringLiteral("Astronomie"), QStringLiteral("Projekt"), 2, 0, 0, {} }, { QStringLiteral("Chemie"), QStringLiteral("GK"), 1, 0, 0, {} } };
-        problem.bands = 3;
-        problem.pupils = { { QStringLiteral("A"), { 0, 2 } }, { QStringLiteral("B"), { 0, 1 } }, { QStringLiteral("C"), { 0, 1 } },
-            { QStringLiteral("D"), { 0, 3 } }, { QStringLiteral("E"), { 3, 2, 0, 4 } } };
-        problem.rules = { { RuleKind::CourseInBand, QStringLiteral("Physik-LK1"), QStringLiteral("3"), {} } };
-        // Courses: 0 MA1, 1 MA2, 2 BI1, 3 BI2, 4 PH1, 5 AS1, 6 AS2, 7 CH1.
-        plan.bandOfCourse = { 0, 0, 1, 1, 1, 1, 1, 0 };
-        plan.courseOfChoice = { { 0, 4 }, { 0, 2 }, { 0, 2 }, { 1, 5 }, { 6, -1, -1, 7 } };
-    }
-};
-
-} // namespace
 
 TEST(PlanReport, SmallYearCountedByHand)
 {
-    const SmallYear y;
+    const fw::test::SmallYear y;
     const PlanReport r = planReport(y.problem, y.plan);
 
     // A tie of differences keeps the offers' order; an offer with one course has no difference.
@@ -94,7 +67,7 @@ TEST(PlanReport, SmallYearCountedByHand)
 
 TEST(PlanReport, TextHasEverySectionAndCanLeaveOutPupils)
 {
-    const SmallYear y;
+    const fw::test::SmallYear y;
     const PlanReport r = planReport(y.problem, y.plan);
     const QStringList full = reportText(y.problem, y.plan, r);
     const QStringList brief = reportText(y.problem, y.plan, r, false);
