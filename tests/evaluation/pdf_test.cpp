@@ -99,3 +99,21 @@ TEST_F(Pdf, KeepTogether)
     EXPECT_TRUE(pages[3].contains(QStringLiteral("Long %1").arg(perPage + 4)));
     EXPECT_EQ(pages.join(QString()).count(QStringLiteral("Moved 0")), 1);
 }
+
+// A paragraph is broken at its spaces, nothing lost or cut; a word longer than a line is cut with "…".
+TEST_F(Pdf, ParagraphBreaksAtSpaces)
+{
+    PdfDocument page(QStringLiteral("t"));
+    page.setFont(10, false);
+    QStringList words;
+    for (int i = 0; i < 80; ++i)
+        words.append(QStringLiteral("Wort%1").arg(i));
+    page.paragraph(words.join(QLatin1Char(' ')), page.width() * 0.1, page.width() * 0.05);
+    page.paragraph(QString(400, QLatin1Char('x')));
+    ASSERT_EQ(page.finish(path), QString());
+    QStringList lines = pageTexts(path).front().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeLast(); // the page number
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(0, lines.size() - 1).join(QLatin1Char(' ')).simplified(), words.join(QLatin1Char(' ')));
+    EXPECT_TRUE(lines.back().trimmed().startsWith(QStringLiteral("xxx")) && lines.back().trimmed().endsWith(QChar(0x2026)));
+}
