@@ -167,15 +167,14 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         0, width, true);
     const Figures& f = result.figures;
     const Bounds& bound = result.bounds;
-    write(QStringLiteral("Ergebnis: %1%2. Nichtwahlen: %3; Regelverstöße: %4; größte Kursdifferenz: %5 (Schranke %6); "
-                         "untere Schranke Schienen: %7")
+    page.paragraph(QStringLiteral("Ergebnis: %1%2. Nichtwahlen: %3; Regelverstöße: %4; größte Kursdifferenz: %5 (Schranke %6); "
+                                  "untere Schranke Schienen: %7")
               .arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(result.reason))
               .arg(f.unplaced)
               .arg(f.rulesBroken)
               .arg(f.largestDifference())
               .arg(bound.largestDifference())
-              .arg(bound.bands),
-        0, width, true);
+              .arg(bound.bands));
     if (result.plan.empty())
         return page.finish(path);
 
