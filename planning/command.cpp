@@ -40,7 +40,7 @@ namespace {
         { "startwert", "Z", "der Startwert der Suche: derselbe gibt denselben Plan" },
         { "csv", "ORDNER", "schreibt den Plan als CSV-Dateien in den Ordner" },
         { "xlsx", "DATEI", "schreibt den Plan als Arbeitsmappe (XLSX)" },
-        { "pdf", "DATEI", "schreibt den Schienenplan und die Kurslisten als PDF" },
+        { "pdf", "DATEI", "schreibt den Plan als PDF: Kennzahlen, Kollisionen, Schienenplan, Kurslisten und die Kurse je Schüler" },
         { "entscheidungen", "DATEI",
             "die Entscheidungen über mehrfach gespeicherte Schüler (sonst ORDNER/entscheidungen.txt)" },
         { "untis", "ORDNER", "schreibt Kurse, Schienen und Schüler als Dateien für den Stundenplan (Untis) in den Ordner" },
