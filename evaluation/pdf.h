@@ -33,7 +33,7 @@ public:
     // A dashed line across the page, where a sheet is cut apart.
     void cutLine();
     void skip(double lines);
-    // A new page unless the current one is still empty.
+    // A new page, or the top of this one while nothing is written on it.
     void newPage();
     // What `draw` writes kept on one page where it fits on one: begun on a new page when the rest of this
     // one is too short, and broken as any text where it is longer than a page. `draw` runs twice, once to

@@ -75,9 +75,10 @@ void PdfDocument::need(double height)
 
 void PdfDocument::newPage()
 {
-    if (m_measuring || m->pages.back().empty())
+    if (m_measuring)
         return;
-    m->pages.emplace_back();
+    if (!m->pages.back().empty())
+        m->pages.emplace_back();
     m_y = 0;
 }
 

@@ -194,8 +194,10 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         page.setFont(10, true);
         figureRow(QStringLiteral("Kennzahl"), QStringLiteral("dieser Plan"), QStringLiteral("Schranke (kein Plan ist besser)"));
         page.setFont(10, false);
-        figureRow(QStringLiteral("Regelverstöße"), QString::number(f.rulesBroken), QStringLiteral("0"));
-        figureRow(QStringLiteral("Nichtwahlen"), QString::number(f.unplaced), bound.unsolvable ? QStringLiteral("mehr als 0") : QStringLiteral("0"));
+        // Where no plan can place every choice under every rule, the bound is on the two together.
+        const QString none = bound.unsolvable ? QStringLiteral("nicht beide 0") : QStringLiteral("0");
+        figureRow(QStringLiteral("Regelverstöße"), QString::number(f.rulesBroken), none);
+        figureRow(QStringLiteral("Nichtwahlen"), QString::number(f.unplaced), none);
         figureRow(QStringLiteral("Größte Kursdifferenz"), QString::number(f.largestDifference()), QString::number(bound.largestDifference()));
         figureRow(QStringLiteral("Kurse eines Fachs in einer Schiene"), QString::number(f.sameBand), QString::number(bound.sameBand));
         figureRow(QStringLiteral("Schienen"), QString::number(problem.bands), QStringLiteral("mindestens %1").arg(bound.bands));
@@ -203,6 +205,8 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
             page.paragraph(QStringLiteral("Schranke der Schienen: %1").arg(bound.bandsReason), 0, width * 0.03);
         page.paragraph(QStringLiteral("Kursdifferenzen: %1").arg(differences.isEmpty() ? QStringLiteral("keine") : differences.join(QLatin1Char(' '))), 0, width * 0.03);
         page.paragraph(QStringLiteral("Schranke der Kursdifferenzen: %1").arg(boundDifferences.isEmpty() ? QStringLiteral("keine") : boundDifferences.join(QLatin1Char(' '))), 0, width * 0.03);
+        if (f.unplaced > 0)
+            page.paragraph(QStringLiteral("Die Schranken der Kursdifferenzen gelten für Pläne, die jede Wahl setzen."), 0, width * 0.03);
         page.paragraph(QStringLiteral("Ergebnis: %1").arg(verdictText(result.verdict)), 0, width * 0.03);
     });
 

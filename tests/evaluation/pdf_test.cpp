@@ -55,6 +55,8 @@ TEST_F(Pdf, EveryPageNumberedWithTheLastPage)
         page.text(QStringLiteral("Zeile %1").arg(i));
     page.newPage();
     page.newPage(); // an empty page is not begun twice
+    page.skip(3);
+    page.newPage(); // nor one with only space on it
     page.text(QStringLiteral("Schluss"));
     const int count = page.pages();
     ASSERT_GE(count, 3);
