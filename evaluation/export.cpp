@@ -65,7 +65,7 @@ namespace {
         const std::optional<platform::FileIdentity> second = platform::fileIdentity(b);
         if (first && second)
             return first == second;
-        return placeOf(a) == placeOf(b);
+        return placeOf(a).compare(placeOf(b), platform::fileNameCase()) == 0;
     }
 } // namespace
 

@@ -28,6 +28,9 @@ struct FileIdentity {
 
 // The identity of the file at `path`, following links; none when there is no such file.
 std::optional<FileIdentity> fileIdentity(const QString& path);
+// Whether two names of files that do not exist yet name one file when they differ only in case: they do on
+// Windows, whose file systems keep case but ignore it, not on POSIX systems.
+Qt::CaseSensitivity fileNameCase();
 
 class LockedReader {
 public:

@@ -14,6 +14,11 @@ namespace fw::platform {
 
 using detail::LockResult;
 
+Qt::CaseSensitivity fileNameCase()
+{
+    return Qt::CaseSensitive;
+}
+
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {
     struct stat status { };

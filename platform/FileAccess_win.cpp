@@ -69,6 +69,11 @@ namespace {
     }
 } // namespace
 
+Qt::CaseSensitivity fileNameCase()
+{
+    return Qt::CaseInsensitive;
+}
+
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {
     // No access asked for, so that a file that others hold open is still identified; a folder needs
@@ -142,6 +147,10 @@ QString writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
     const auto failed = [&](DWORD error) { return detail::cannotWriteMessage(path, detail::systemReasonText(error)); };
+    // A device name is no export the coordinator meant: refused before a temporary file is made, as on POSIX
+    // systems a FIFO or a device in the target's place.
+    if (namesDevice(path))
+        return detail::notRegularTargetMessage(path);
     // Windows refuses a rename onto a folder only as "access denied"; say what it is, and write nothing.
     if (const DWORD attributes = GetFileAttributesW(nativePath(path).c_str());
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -185,6 +185,41 @@ TEST(Faults, NoExportOverwritesTheCollectionFile)
 #endif
 }
 
+// An export onto a device, or two exports into one file by names that the system takes for one, is refused
+// before anything is written.
+TEST(Faults, NoExportLandsOnADeviceOrTwiceInOneFile)
+{
+    QTemporaryDir dir;
+    const QString file = write(dir, QStringLiteral("daten.agn"), lines(0, 4));
+    const QString csv = dir.filePath(QStringLiteral("csv"));
+    struct Case {
+        QStringList exports;
+        const char* message;
+    };
+    const QString pdf = QStringLiteral("--pdf"), xlsx = QStringLiteral("--xlsx");
+#ifdef Q_OS_WIN
+    const std::vector<Case> cases {
+        { { pdf, QStringLiteral("NUL") }, "keine gewöhnliche Datei" },
+        { { xlsx, dir.filePath(QStringLiteral("con.xlsx")) }, "keine gewöhnliche Datei" },
+        { { xlsx, dir.filePath(QStringLiteral("bericht.xlsx")), pdf, dir.filePath(QStringLiteral("BERICHT.XLSX")) },
+            "Zwei Ausgaben" },
+    };
+#else
+    const std::vector<Case> cases {
+        { { pdf, QStringLiteral("/dev/null") }, "keine gewöhnliche Datei" },
+        { { xlsx, dir.filePath(QStringLiteral("bericht.xlsx")), pdf, dir.filePath(QStringLiteral("unter/../bericht.xlsx")) },
+            "Zwei Ausgaben" },
+    };
+#endif
+    for (const Case& c : cases) {
+        const Outcome r = run(QStringList { file, QStringLiteral("--csv"), csv } + c.exports);
+        EXPECT_NE(r.status, 0) << c.exports.join(u' ').toStdString() << r.text();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.text();
+        expectNoEnglish(r);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bericht.xlsx"))));
+}
+
 // A line being appended under the lock while the program starts to read: it waits for the writer and
 // reads the line whole; a writer that never lets go makes it give up after the writers' own wait.
 TEST(Faults, ReadsUnderTheWritersLock)
