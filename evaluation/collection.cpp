@@ -555,18 +555,33 @@ Table pupilsTable(const Collection& collection, const std::vector<int>& pupils)
             QStringLiteral("Kunst Jgst12"), QStringLiteral("freiwillig"), QStringLiteral("Kombinationsnummer"),
             QStringLiteral("Wochenstunden 11/13"), QStringLiteral("Wochenstunden 12"), QStringLiteral("Gespeichert") },
         {} };
+    // The texts of the few classes and language sequences, each made once rather than once a pupil.
+    std::map<int, QString> classes, sequences;
+    const auto once = [](std::map<int, QString>& texts, int code, QString (*make)(int)) -> const QString& {
+        auto at = texts.find(code);
+        if (at == texts.end())
+            at = texts.emplace(code, make(code)).first;
+        return at->second;
+    };
+    t.rows.reserve(pupils.size());
     for (int i : pupils) {
         const PupilLine& p = collection.pupils[std::size_t(i)];
-        QStringList basic;
-        for (int position = 1; position <= 7; ++position)
-            if (!p.choice.basic[std::size_t(position)].isEmpty())
-                basic.append(p.choice.basic[std::size_t(position)]);
+        QString basic;
+        for (int position = 1; position <= 7; ++position) {
+            const QString& subject = p.choice.basic[std::size_t(position)];
+            if (subject.isEmpty())
+                continue;
+            if (!basic.isEmpty())
+                basic += QStringLiteral(", ");
+            basic += subject;
+        }
         Cell line = number(p.line);
         line.pupils = { i };
-        t.rows.push_back({ line, text(p.fields.rows[1]), text(p.fields.rows[2]), text(p.fields.rows[3]),
-            text(classText(p.fields.currentClass)), text(languageSequenceText(p.fields.languageSequence)),
+        t.rows.push_back({ std::move(line), text(p.fields.rows[1]), text(p.fields.rows[2]), text(p.fields.rows[3]),
+            text(once(classes, p.fields.currentClass, classText)),
+            text(once(sequences, p.fields.languageSequence, languageSequenceText)),
             text(p.choice.confessionText), text(p.choice.advanced[1]), text(p.choice.advanced[2]),
-            text(p.choice.advanced[3]), text(basic.join(QStringLiteral(", "))), text(p.choice.artsInYearTwelve),
+            text(p.choice.advanced[3]), text(basic), text(p.choice.artsInYearTwelve),
             text(p.choice.additional), number(p.choice.combinationNumber), number(p.choice.weeklyHours),
             number(p.choice.weeklyHours12), text(p.fields.date + QLatin1Char(' ') + p.fields.time) });
     }
