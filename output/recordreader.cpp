@@ -529,6 +529,30 @@ namespace {
         visitor.onOffer = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath&, int) {
             return someKeyBegins(keys, prefix(r));
         };
+        // An item that takes a subject is tried only when some key goes on from the state offering it with
+        // that subject's code: an advanced subject's code next (the groups fill positions 1 to 3 in turn),
+        // a basic subject's code next (each group fills the next position). Making a state only to find its
+        // prefix in no key was most of the walk.
+        std::array<std::optional<std::pair<QByteArray, QByteArray>>, SubjectTableSize> subjectCodes;
+        std::string extended;
+        visitor.onItem = [&](const PupilRecord& r, const ChoicePath& path) {
+            const int subject = path.subject[std::size_t(path.length - 1)];
+            if (subject <= 0 || subject >= SubjectTableSize)
+                return true;
+            std::optional<std::pair<QByteArray, QByteArray>>& codes = subjectCodes[std::size_t(subject)];
+            if (!codes) {
+                const QString& name = r.subject(subject).Name;
+                codes = std::pair { advancedSubjectCode(name), basicSubjectCode(name, languageSequence) };
+            }
+            const int group = path.group[std::size_t(path.length - 1)];
+            const bool advanced = group >= FirstAdvancedGroup && group <= ThirdAdvancedGroup;
+            const QByteArray& code = advanced ? codes->first : codes->second;
+            if (code.isEmpty())
+                return true;
+            extended = prefix(r);
+            extended += viewOf(code);
+            return someKeyBegins(keys, extended);
+        };
         visitor.onParent = [&](const PupilRecord& r, const ChoicePath&) {
             const std::string_view begun = prefix(r);
             from = std::lower_bound(keys.cbegin(), keys.cend(), begun);
