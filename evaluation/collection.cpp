@@ -287,6 +287,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
         }
     };
 
+    qint64 readSoFar = 0; // the bytes up to the end of the batch's last line
     // Checks the lines of the batch and empties it; false when the reading was stopped.
     const auto checkBatch = [&](double until) {
         ChoiceIndex::PartRequests parts;
@@ -309,7 +310,14 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             }
         index.prepare(walks);
 
-        c.pupils.reserve(c.pupils.size() + lines.size());
+        // The first of several batches tells about how many pupils the file holds: room for them at once
+        // (up to two batches), as moving the first batch's pupils into a larger block later wrote as much
+        // memory again.
+        std::size_t room = c.pupils.size() + lines.size();
+        if (c.pupils.empty() && readSoFar > 0 && readSoFar < total)
+            room = std::max(room,
+                std::min(2 * BatchLines, std::size_t(double(lines.size()) * double(total) / double(readSoFar) * 1.02) + 1));
+        c.pupils.reserve(room);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0 && !report(from + (until - from) * (0.6 + 0.4 * double(i) / double(lines.size()))))
                 return false;
@@ -425,6 +433,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
                 lineDone(true);
                 current.clear();
                 overlong = false;
+                readSoFar = done + start;
                 if (lines.size() >= BatchLines && !checkBatch(fileShare())) {
                     c.complete = false;
                     return c;

@@ -39,22 +39,26 @@ namespace {
 
 QByteArray csvBytes(const Table& table)
 {
-    QString text;
+    // Each row made in one reused text and encoded on its own: the whole table as one text, then encoded,
+    // held it three times over (its text in two bytes a character, the encoding, the copy behind the BOM).
+    // A row ends with its line break, so that no character is split between two encodings.
+    QByteArray bytes("\xEF\xBB\xBF");
+    QString line;
     const auto row = [&](const auto& cells, const auto& cellOf) {
+        line.resize(0);
         bool first = true;
         for (const auto& cell : cells) {
             if (!first)
-                text += QLatin1Char(';');
+                line += QLatin1Char(';');
             first = false;
-            appendCsvCell(text, cellOf(cell));
+            appendCsvCell(line, cellOf(cell));
         }
-        text += QLatin1String("\r\n");
+        line += QLatin1String("\r\n");
+        bytes += line.toUtf8();
     };
     row(table.header, [](const QString& name) { return Cell { name, false, false, {} }; });
     for (const std::vector<Cell>& cells : table.rows)
         row(cells, [](const Cell& cell) -> const Cell& { return cell; });
-    QByteArray bytes("\xEF\xBB\xBF");
-    bytes += text.toUtf8();
     return bytes;
 }
 
