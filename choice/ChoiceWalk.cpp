@@ -154,6 +154,10 @@ namespace {
             path.item[step] = here.page.RadioGroup[std::size_t(group)].items[j];
             path.subject[step] = firstSubject(here.record, path.item[step]);
             ++path.length;
+            if (visitor.onItem && !visitor.onItem(here.record, path)) {
+                --path.length;
+                continue;
+            }
             if (!last)
                 child.emplace(here);
             CourseChoice choice(child->record, child->page);
@@ -185,7 +189,7 @@ void WalkChoices(int languageSequence, const PersonalData& personal, const Choic
 void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor)
 {
     RowWalk rows { visitor, {} };
-    walk(languageSequence, personal, ChoiceWalkVisitor { visitor.onOffer, {} }, &rows);
+    walk(languageSequence, personal, ChoiceWalkVisitor { visitor.onOffer, {}, visitor.onItem }, &rows);
 }
 
 } // namespace fw

@@ -30,6 +30,11 @@ struct ChoiceWalkVisitor {
     std::function<bool(const PupilRecord&, const CourseChoicePage&, const ChoicePath&, int group)> onOffer;
     // No group is open any more: the choice is complete (or stuck, which isComplete tells).
     std::function<void(const PupilRecord&, const CourseChoicePage&, const ChoicePath&)> onComplete;
+    // Optional: before an item of an open group is tried, with the state that offers it and the path that
+    // ends with that item (its group, text and subject entry). Returning false leaves the item untried,
+    // before its state is made: for a caller that can tell from the item alone that no road it wants
+    // goes there.
+    std::function<bool(const PupilRecord&, const ChoicePath&)> onItem;
 };
 
 // Activates a fresh page for the given language sequence and personal data and tries every item of every
@@ -50,6 +55,8 @@ struct ChoiceRowVisitor {
     std::function<void(const PupilRecord&, const ChoicePath&)> onStuck;
     // Optional, as ChoiceWalkVisitor::onOffer, for every group but the last.
     std::function<bool(const PupilRecord&, const CourseChoicePage&, const ChoicePath&, int group)> onOffer;
+    // Optional, as ChoiceWalkVisitor::onItem, for every group but the last.
+    std::function<bool(const PupilRecord&, const ChoicePath&)> onItem;
 };
 void WalkChoiceRows(int languageSequence, const PersonalData& personal, const ChoiceRowVisitor& visitor);
 

@@ -287,6 +287,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
         }
     };
 
+    qint64 readSoFar = 0; // the bytes up to the end of the batch's last line
     // Checks the lines of the batch and empties it; false when the reading was stopped.
     const auto checkBatch = [&](double until) {
         ChoiceIndex::PartRequests parts;
@@ -309,7 +310,14 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
             }
         index.prepare(walks);
 
-        c.pupils.reserve(c.pupils.size() + lines.size());
+        // The first of several batches tells about how many pupils the file holds: room for them at once
+        // (up to two batches), as moving the first batch's pupils into a larger block later wrote as much
+        // memory again.
+        std::size_t room = c.pupils.size() + lines.size();
+        if (c.pupils.empty() && readSoFar > 0 && readSoFar < total)
+            room = std::max(room,
+                std::min(2 * BatchLines, std::size_t(double(lines.size()) * double(total) / double(readSoFar) * 1.02) + 1));
+        c.pupils.reserve(room);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i % 1024 == 0 && !report(from + (until - from) * (0.6 + 0.4 * double(i) / double(lines.size()))))
                 return false;
@@ -425,6 +433,7 @@ Collection evaluate(const ReadMore& read, qint64 total, const Progress& progress
                 lineDone(true);
                 current.clear();
                 overlong = false;
+                readSoFar = done + start;
                 if (lines.size() >= BatchLines && !checkBatch(fileShare())) {
                     c.complete = false;
                     return c;
@@ -555,18 +564,33 @@ Table pupilsTable(const Collection& collection, const std::vector<int>& pupils)
             QStringLiteral("Kunst Jgst12"), QStringLiteral("freiwillig"), QStringLiteral("Kombinationsnummer"),
             QStringLiteral("Wochenstunden 11/13"), QStringLiteral("Wochenstunden 12"), QStringLiteral("Gespeichert") },
         {} };
+    // The texts of the few classes and language sequences, each made once rather than once a pupil.
+    std::map<int, QString> classes, sequences;
+    const auto once = [](std::map<int, QString>& texts, int code, QString (*make)(int)) -> const QString& {
+        auto at = texts.find(code);
+        if (at == texts.end())
+            at = texts.emplace(code, make(code)).first;
+        return at->second;
+    };
+    t.rows.reserve(pupils.size());
     for (int i : pupils) {
         const PupilLine& p = collection.pupils[std::size_t(i)];
-        QStringList basic;
-        for (int position = 1; position <= 7; ++position)
-            if (!p.choice.basic[std::size_t(position)].isEmpty())
-                basic.append(p.choice.basic[std::size_t(position)]);
+        QString basic;
+        for (int position = 1; position <= 7; ++position) {
+            const QString& subject = p.choice.basic[std::size_t(position)];
+            if (subject.isEmpty())
+                continue;
+            if (!basic.isEmpty())
+                basic += QStringLiteral(", ");
+            basic += subject;
+        }
         Cell line = number(p.line);
         line.pupils = { i };
-        t.rows.push_back({ line, text(p.fields.rows[1]), text(p.fields.rows[2]), text(p.fields.rows[3]),
-            text(classText(p.fields.currentClass)), text(languageSequenceText(p.fields.languageSequence)),
+        t.rows.push_back({ std::move(line), text(p.fields.rows[1]), text(p.fields.rows[2]), text(p.fields.rows[3]),
+            text(once(classes, p.fields.currentClass, classText)),
+            text(once(sequences, p.fields.languageSequence, languageSequenceText)),
             text(p.choice.confessionText), text(p.choice.advanced[1]), text(p.choice.advanced[2]),
-            text(p.choice.advanced[3]), text(basic.join(QStringLiteral(", "))), text(p.choice.artsInYearTwelve),
+            text(p.choice.advanced[3]), text(basic), text(p.choice.artsInYearTwelve),
             text(p.choice.additional), number(p.choice.combinationNumber), number(p.choice.weeklyHours),
             number(p.choice.weeklyHours12), text(p.fields.date + QLatin1Char(' ') + p.fields.time) });
     }

@@ -5,42 +5,61 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace fw::evaluation {
 
 namespace {
-    QString csvCell(const Cell& cell)
+    // A cell as a spreadsheet reads it back: a text that a spreadsheet would take for a formula gets a
+    // leading "'", and a cell holding the separator, a quote or a line break is quoted with its quotes
+    // doubled. Appended in place: a copy of each of the hundred thousands of cells cost more than the rest.
+    void appendCsvCell(QString& text, const Cell& cell)
     {
-        QString value = cell.text;
-        if (!cell.isNumber && !value.isEmpty()
-            && (value.front() == u'=' || value.front() == u'+' || value.front() == u'-' || value.front() == u'@'))
-            value.prepend(QLatin1Char('\''));
-        if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n'))
-            || value.contains(QLatin1Char('\r'))) {
-            value.replace(QLatin1String("\""), QLatin1String("\"\""));
-            value = QLatin1Char('"') + value + QLatin1Char('"');
+        const QString& value = cell.text;
+        const bool formula = !cell.isNumber && !value.isEmpty()
+            && (value.front() == u'=' || value.front() == u'+' || value.front() == u'-' || value.front() == u'@');
+        const bool quoted = std::any_of(value.begin(), value.end(),
+            [](QChar c) { return c == u';' || c == u'"' || c == u'\n' || c == u'\r'; });
+        if (quoted)
+            text += QLatin1Char('"');
+        if (formula)
+            text += QLatin1Char('\'');
+        if (!quoted) {
+            text += value;
+            return;
         }
-        return value;
+        for (const QChar c : value) {
+            if (c == u'"')
+                text += c;
+            text += c;
+        }
+        text += QLatin1Char('"');
     }
 } // namespace
 
 QByteArray csvBytes(const Table& table)
 {
-    QString text;
-    const auto row = [&](const std::vector<Cell>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                text += QLatin1Char(';');
-            text += csvCell(cells[i]);
+    // Each row made in one reused text and encoded on its own: the whole table as one text, then encoded,
+    // held it three times over (its text in two bytes a character, the encoding, the copy behind the BOM).
+    // A row ends with its line break, so that no character is split between two encodings.
+    QByteArray bytes("\xEF\xBB\xBF");
+    QString line;
+    const auto row = [&](const auto& cells, const auto& cellOf) {
+        line.resize(0);
+        bool first = true;
+        for (const auto& cell : cells) {
+            if (!first)
+                line += QLatin1Char(';');
+            first = false;
+            appendCsvCell(line, cellOf(cell));
         }
-        text += QLatin1String("\r\n");
+        line += QLatin1String("\r\n");
+        bytes += line.toUtf8();
     };
-    std::vector<Cell> header;
-    for (const QString& name : table.header)
-        header.push_back(Cell { name, false, false, {} });
-    row(header);
+    row(table.header, [](const QString& name) { return Cell { name, false, false, {} }; });
     for (const std::vector<Cell>& cells : table.rows)
-        row(cells);
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        row(cells, [](const Cell& cell) -> const Cell& { return cell; });
+    return bytes;
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)

@@ -8,6 +8,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <iterator>
+#include <string>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -103,12 +107,22 @@ namespace {
 
     // The code of a coded field at the start of rest: the 1-based index of the text whose padded field
     // stands there, followed by the next element's "#" or the end; 0 when none does.
+    // Compared in place with what PadField writes ("#", the text cut to the width, blanks up to it): making
+    // the field for every row of every table cost an allocation each, a few dozen for each line read.
     template <typename Row, std::size_t N>
     int codedField(QByteArrayView rest, const std::array<Row, N>& table, const char* Row::*text, int width)
     {
+        if (width < 0 || rest.size() < width + 1 || rest[0] != '#')
+            return 0;
+        const QByteArrayView field = rest.sliced(1, width);
+        if (rest.size() != width + 1 && rest[width + 1] != '#')
+            return 0;
         for (std::size_t i = 0; i < N; ++i) {
-            const QByteArray field = PadField(QByteArray(table[i].*text), width);
-            if (rest.startsWith(field) && (rest.size() == field.size() || rest[field.size()] == '#'))
+            const QByteArrayView name(table[i].*text);
+            const qsizetype kept = std::min<qsizetype>(name.size(), width);
+            if (field.first(kept) != name.first(kept))
+                continue;
+            if (std::all_of(field.begin() + kept, field.end(), [](char c) { return c == ' '; }))
                 return int(i) + 1;
         }
         return 0;
@@ -331,6 +345,18 @@ namespace {
 } // namespace
 
 ChoiceIndex::ChoiceIndex() = default;
+
+const CheckedChoice* ChoiceIndex::Found::find(const QByteArray& part) const
+{
+    const auto at = byPart.constFind(part);
+    return at == byPart.constEnd() ? nullptr : &choices[*at];
+}
+
+void ChoiceIndex::Found::add(const QByteArray& part, CheckedChoice choice)
+{
+    byPart.insert(part, std::uint32_t(choices.size()));
+    choices.push_back(std::move(choice));
+}
 ChoiceIndex::~ChoiceIndex() = default;
 
 int ChoiceIndex::walksIndexed() const
@@ -411,19 +437,23 @@ namespace {
             : m_sequence(languageSequence)
         {
         }
-        QByteArray operator()(const PupilRecord& r)
+        // Made in one buffer kept from call to call: it is asked for at every state of the walk, and a new
+        // byte array for each cost more than the steps of the page themselves.
+        std::string_view operator()(const PupilRecord& r)
         {
-            QByteArray prefix;
+            m_prefix.clear();
             for (int p = 1; p <= 3; ++p) {
                 if (r.AdvancedSubjects[std::size_t(p)] == 0)
-                    return prefix;
-                prefix += code(r, r.AdvancedSubjects[std::size_t(p)], m_advanced);
+                    return m_prefix;
+                append(code(r, r.AdvancedSubjects[std::size_t(p)], m_advanced));
             }
-            prefix += '#';
-            prefix += QByteArray::number(r.CombinationNumber);
+            m_prefix += '#';
+            char number[16];
+            const auto [end, error] = std::to_chars(std::begin(number), std::end(number), r.CombinationNumber);
+            m_prefix.append(number, end);
             for (int p = 1; p <= std::min(r.BasicCount, 7); ++p)
-                prefix += code(r, r.BasicSubjects[std::size_t(p)], m_basic);
-            return prefix;
+                append(code(r, r.BasicSubjects[std::size_t(p)], m_basic));
+            return m_prefix;
         }
 
     private:
@@ -436,15 +466,22 @@ namespace {
                                               : basicSubjectCode(r.subject(index).Name, m_sequence);
             return *entry;
         }
+        void append(const QByteArray& bytes) { m_prefix.append(bytes.constData(), std::size_t(bytes.size())); }
         int m_sequence;
         Codes m_advanced, m_basic;
+        std::string m_prefix;
     };
 
+    std::string_view viewOf(const QByteArray& bytes)
+    {
+        return { bytes.constData(), std::size_t(bytes.size()) };
+    }
+
     // The keys asked for, sorted: whether some key begins with a prefix is one binary search.
-    bool someKeyBegins(const std::vector<QByteArray>& keys, const QByteArray& prefix)
+    bool someKeyBegins(const std::vector<std::string>& keys, std::string_view prefix)
     {
         const auto at = std::lower_bound(keys.begin(), keys.end(), prefix);
-        return at != keys.end() && at->startsWith(prefix);
+        return at != keys.end() && at->starts_with(prefix);
     }
 
     CheckedChoice checkedChoice(const PupilRecord& r, const std::array<QString, 4>& orals, const QString& confession)
@@ -468,22 +505,23 @@ namespace {
     // The choices of one walk that write one of `parts`, by part: the walk goes on from a state only while
     // some part's key begins with what the state has decided. Where two choices write the same part, the
     // first in the walk's order is kept, as the index finds it.
-    QHash<QByteArray, CheckedChoice> walkTowards(int languageSequence, int confessionIndex, const std::set<QByteArray>& parts)
+    ChoiceIndex::Found walkTowards(int languageSequence, int confessionIndex, const std::set<QByteArray>& parts)
     {
-        std::vector<QByteArray> keys;
+        std::vector<std::string> keys;
         for (const QByteArray& part : parts)
             if (QByteArray key = roadKey(part); !key.isEmpty())
-                keys.push_back(std::move(key));
+                keys.push_back(key.toStdString());
         std::sort(keys.begin(), keys.end());
-        QHash<QByteArray, CheckedChoice> found;
+        ChoiceIndex::Found found;
         if (keys.empty())
             return found;
-        found.reserve(qsizetype(keys.size()));
+        found.byPart.reserve(qsizetype(keys.size()));
+        found.choices.reserve(keys.size());
 
         RoadPrefix prefix(languageSequence);
         // The keys that begin with the prefix of the state before the last step: only a row whose additional
         // subject's code stands in one of them can write one, and only such a row is written out.
-        std::vector<QByteArray>::const_iterator from = keys.end(), to = keys.end();
+        std::vector<std::string>::const_iterator from = keys.end(), to = keys.end();
         std::array<std::optional<QByteArray>, SubjectTableSize> additionalCodes;
         QString confessionText;
         ChoiceRowVisitor visitor;
@@ -491,10 +529,34 @@ namespace {
         visitor.onOffer = [&](const PupilRecord& r, const CourseChoicePage&, const ChoicePath&, int) {
             return someKeyBegins(keys, prefix(r));
         };
+        // An item that takes a subject is tried only when some key goes on from the state offering it with
+        // that subject's code: an advanced subject's code next (the groups fill positions 1 to 3 in turn),
+        // a basic subject's code next (each group fills the next position). Making a state only to find its
+        // prefix in no key was most of the walk.
+        std::array<std::optional<std::pair<QByteArray, QByteArray>>, SubjectTableSize> subjectCodes;
+        std::string extended;
+        visitor.onItem = [&](const PupilRecord& r, const ChoicePath& path) {
+            const int subject = path.subject[std::size_t(path.length - 1)];
+            if (subject <= 0 || subject >= SubjectTableSize)
+                return true;
+            std::optional<std::pair<QByteArray, QByteArray>>& codes = subjectCodes[std::size_t(subject)];
+            if (!codes) {
+                const QString& name = r.subject(subject).Name;
+                codes = std::pair { advancedSubjectCode(name), basicSubjectCode(name, languageSequence) };
+            }
+            const int group = path.group[std::size_t(path.length - 1)];
+            const bool advanced = group >= FirstAdvancedGroup && group <= ThirdAdvancedGroup;
+            const QByteArray& code = advanced ? codes->first : codes->second;
+            if (code.isEmpty())
+                return true;
+            extended = prefix(r);
+            extended += viewOf(code);
+            return someKeyBegins(keys, extended);
+        };
         visitor.onParent = [&](const PupilRecord& r, const ChoicePath&) {
-            const QByteArray begun = prefix(r);
+            const std::string_view begun = prefix(r);
             from = std::lower_bound(keys.cbegin(), keys.cend(), begun);
-            for (to = from; to != keys.cend() && to->startsWith(begun);)
+            for (to = from; to != keys.cend() && to->starts_with(begun);)
                 ++to;
             if (confessionText.isEmpty())
                 confessionText = r.ConfessionText;
@@ -506,14 +568,14 @@ namespace {
             std::optional<QByteArray>& code = additionalCodes[std::size_t(additional)];
             if (!code)
                 code = additionalSubjectCode(r.subject(additional).Name, languageSequence);
-            if (std::none_of(from, to, [&](const QByteArray& key) { return key.contains(*code); }))
+            if (std::none_of(from, to, [&](const std::string& key) { return key.find(viewOf(*code)) != key.npos; }))
                 return;
             const std::array<QString, 4> orals { OralExamText(r, r.OralExamNw4Set), OralExamText(r, r.OralExamNw5Set),
                 OralExamText(r, r.OralExamSp4Set), OralExamText(r, r.OralExamSp5Set) };
             const QByteArray part = choicePart(r, orals);
-            if (!std::binary_search(keys.begin(), keys.end(), roadKey(part)) || found.contains(part))
+            if (!std::binary_search(keys.begin(), keys.end(), viewOf(roadKey(part)), std::less<>()) || found.find(part))
                 return;
-            found.emplace(part, checkedChoice(r, orals, confessionText));
+            found.add(part, checkedChoice(r, orals, confessionText));
         };
         WalkChoiceRows(languageSequence, PersonalData { {}, confessionIndex, 0 }, visitor);
         return found;
@@ -526,35 +588,37 @@ void ChoiceIndex::prepareParts(const PartRequests& parts, const std::function<vo
     for (auto it = parts.begin(); it != parts.end(); ++it)
         if (walkable(it->first.first, it->first.second))
             walks.push_back(it);
-    std::vector<QHash<QByteArray, CheckedChoice>> found(walks.size());
+    std::vector<Found> found(walks.size());
     sideBySide(
         walks.size(),
         [&](std::size_t i) {
             const auto& [key, wanted] = *walks[i];
             // Parts answered before need no road.
-            const QHash<QByteArray, CheckedChoice>* known = nullptr;
+            const Found* known = nullptr;
             if (const auto at = m_found.find(walkKey(key.first, key.second)); at != m_found.end())
                 known = &at->second;
             std::set<QByteArray> missing;
             for (const QByteArray& part : wanted)
-                if (!known || !known->contains(part))
+                if (!known || !known->find(part))
                     missing.insert(part);
             found[i] = walkTowards(key.first, key.second, missing);
         },
         walkDone);
     for (std::size_t i = 0; i < walks.size(); ++i) {
-        QHash<QByteArray, CheckedChoice>& known = m_found[walkKey(walks[i]->first.first, walks[i]->first.second)];
-        if (known.isEmpty())
+        Found& known = m_found[walkKey(walks[i]->first.first, walks[i]->first.second)];
+        if (known.choices.empty()) {
             known = std::move(found[i]);
-        else
-            known.insert(found[i]);
+            continue;
+        }
+        for (auto at = found[i].byPart.cbegin(); at != found[i].byPart.cend(); ++at)
+            known.add(at.key(), std::move(found[i].choices[at.value()]));
     }
 }
 
 bool ChoiceIndex::knows(int languageSequence, int confessionIndex, QByteArrayView part) const
 {
     const auto at = m_found.find(walkKey(languageSequence, confessionIndex));
-    return walkable(languageSequence, confessionIndex) && at != m_found.end() && at->second.contains(part.toByteArray());
+    return walkable(languageSequence, confessionIndex) && at != m_found.end() && at->second.find(part.toByteArray());
 }
 
 void ChoiceIndex::prepare(const WalkRequests& walks, const std::function<void()>& walkDone)
@@ -675,8 +739,8 @@ ChoiceIndex::Result ChoiceIndex::check(int languageSequence, int confessionIndex
         return fail(QStringLiteral("Die Zeile ist unvollständig: Fächer oder Listen der mündlichen Prüfungsfächer "
                                    "fehlen."));
     if (const auto known = m_found.find(walkKey(languageSequence, confessionIndex)); known != m_found.end())
-        if (const auto at = known->second.constFind(part.toByteArray()); at != known->second.constEnd())
-            return { *at, {} };
+        if (const CheckedChoice* choice = known->second.find(part.toByteArray()))
+            return { *choice, {} };
     const QByteArrayView advancedCodes = part.sliced(s.advanced, s.basic - s.advanced);
     Walk& w = walk(languageSequence, confessionIndex, advancedCodes);
 

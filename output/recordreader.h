@@ -103,13 +103,21 @@ public:
     int walksIndexed() const;
 
     struct Walk;
+    // The choices prepareParts kept, by walk: each choice once in a vector, found by its part through a
+    // small hash of positions (a hash holding the choices themselves moved them on every growth).
+    struct Found {
+        QHash<QByteArray, std::uint32_t> byPart;
+        std::vector<CheckedChoice> choices;
+        const CheckedChoice* find(const QByteArray& part) const;
+        void add(const QByteArray& part, CheckedChoice choice);
+    };
 
 private:
     Walk& walk(int languageSequence, int confessionIndex, QByteArrayView advancedCodes);
     static std::unique_ptr<Walk> buildWalk(
         int languageSequence, int confessionIndex, const std::set<QByteArray>* wanted);
     std::map<int, std::unique_ptr<Walk>> m_walks;
-    std::map<int, QHash<QByteArray, CheckedChoice>> m_found; // by walk, by choice part
+    std::map<int, Found> m_found;
 };
 
 // The three advanced subjects' codes of a choice part ("#DE#MA#BI"); empty when the part is too short to

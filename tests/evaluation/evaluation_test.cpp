@@ -306,11 +306,13 @@ TEST(Csv, GermanSpreadsheetFormAndInertFormulas)
         return Cell { QString::fromUtf8(text), number, false, {} };
     };
     table.rows = { { cell("=SUMME(A1)"), cell("+49 651") }, { cell("-x"), cell("@Müller") },
-        { cell("a;b"), cell("Zitat \"x\"") }, { cell("12", true), cell(" - - - - ") } };
+        { cell("a;b"), cell("Zitat \"x\"") }, { cell("12", true), cell(" - - - - ") },
+        { cell("=a;\"b\""), cell("Zeile\r\n\xF0\x9F\x98\x80") } };
     EXPECT_EQ(csvBytes(table),
         QByteArray(
             "\xEF\xBB\xBF"
-            "A;B\r\n'=SUMME(A1);'+49 651\r\n'-x;'@M\xC3\xBCller\r\n\"a;b\";\"Zitat \"\"x\"\"\"\r\n12; - - - - \r\n"));
+            "A;B\r\n'=SUMME(A1);'+49 651\r\n'-x;'@M\xC3\xBCller\r\n\"a;b\";\"Zitat \"\"x\"\"\"\r\n12; - - - - \r\n"
+            "\"'=a;\"\"b\"\"\";\"Zeile\r\n\xF0\x9F\x98\x80\"\r\n"));
 }
 
 TEST(CommandLine, WritesTheExportsAndTellsByItsExitStatus)
