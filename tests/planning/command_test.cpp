@@ -193,8 +193,9 @@ TEST(PlanningExports, NoExportLandsOnAFileReadOrAnotherExport)
         const Outcome r = run(c.args);
         EXPECT_EQ(r.status, 2) << r.text();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.text();
-        if (!c.kept.isEmpty())
+        if (!c.kept.isEmpty()) {
             EXPECT_EQ(test::fileBytes(c.kept), before);
+        }
         EXPECT_EQ(strayFiles(aus, { "entscheidungen.txt" }), QStringList()) << "something was written before the refusal";
         EXPECT_FALSE(QFile::exists(year.path("x")));
     }
