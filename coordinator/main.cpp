@@ -12,6 +12,7 @@
 #include "coordinator/PlanningTab.h"
 #include "evaluation/export.h"
 #include "planning/command.h"
+#include "platform/Memory.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -253,6 +254,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options->batch) {
+        fw::platform::keepFreedMemoryForReuse();
         // The PDF report needs fonts, not a screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
