@@ -231,8 +231,10 @@ PlanningTab::PlanningTab(QWidget* parent)
     variants->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     m_ui->splitter->setStretchFactor(0, 0);
-    m_ui->splitter->setStretchFactor(1, 2);
-    m_ui->splitter->setStretchFactor(2, 3);
+    m_ui->splitter->setStretchFactor(1, 1);
+    // The figures above the rules, Nichtwahlen and variants; both scroll where they are long.
+    m_ui->figuresLayout->setStretch(0, 2);
+    m_ui->figuresLayout->setStretch(1, 3);
     m_ui->resultSplitter->setStretchFactor(0, 1);
     m_ui->resultSplitter->setStretchFactor(1, 1);
 
@@ -567,10 +569,11 @@ void PlanningTab::fitCoursePlan()
         width += view->columnWidth(c);
     // Before the tab is first shown its size means nothing; the first show fits it again.
     m_fitPending = !isVisible();
+    // The course plan scrolls sideways rather than squeeze the figures below half the width.
     const int total = m_ui->splitter->width();
-    if (total > width) {
-        const int rest = total - width;
-        m_ui->splitter->setSizes({ width, rest * 2 / 5, rest - rest * 2 / 5 });
+    if (total > 0) {
+        width = std::min(width, total / 2);
+        m_ui->splitter->setSizes({ width, total - width });
     }
     QTableView* bands = m_ui->bandPlanView;
     const int bandsHeight = m_ui->bandPlanHeading->sizeHint().height() + 2 * bands->frameWidth()
@@ -632,6 +635,7 @@ void PlanningTab::showResult()
 {
     keepingPlace(m_ui->bandPlanView, [this] { m_bandPlan->setPlan(&m_problem, &m_result.plan); });
     keepingPlace(m_ui->unplacedView, [this] { m_unplaced->setPlan(&m_problem, &m_result.plan); });
+    m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->rulesPage), QStringLiteral("Regeln (%1)").arg(m_problem.rules.size()));
     m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->unplacedPage),
         m_result.plan.empty() ? QStringLiteral("Nichtwahlen") : QStringLiteral("Nichtwahlen (%1)").arg(m_unplaced->rowCount()));
     m_ui->figuresLabel->setText(figuresHtml({ m_problem, m_result, m_problemError, m_run->isRunning() }));

@@ -1,10 +1,11 @@
 // The tab "Kursplanung" alone in a window, for trying it out and for screenshots:
 //
 //   planning_tab_demo [DATEI.agn | --wahlen WAHLEN.csv | --kursplan KURSPLAN.txt] [--blocken N] [--suchzeit S]
-//                     [--vergleichen | --menue] [--export ORDNER]
+//                     [--vergleichen | --schueler N | --menue] [--export ORDNER]
 //
 // --blocken N runs the search N times (1 without a number) as soon as the window shows, each for S seconds
-// (default 3); --vergleichen then compares the last two variants, --menue opens the menu "Bearbeiten".
+// (default 3); --vergleichen then compares the last two variants, --schueler N opens the pupil view of the
+// N-th pupil (from 0), --menue opens the menu "Bearbeiten".
 // --export writes, when a search has ended, the CSV views, the XLSX, the PDF, the Kursplan file and the files
 // for the timetable program into ORDNER. The window fills the screen, so that xvfb-run's screen size is the
 // size looked at.
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     edit->addAction(tab.redoAction());
     int runs = 0;
     bool compare = false, menu = false;
+    int pupil = -1;
     tab.findChild<QSpinBox*>(QStringLiteral("secondsSpin"))->setValue(3);
     QString error;
     for (int i = 1; i < args.size(); ++i) {
@@ -55,6 +57,8 @@ int main(int argc, char** argv)
             tab.findChild<QSpinBox*>(QStringLiteral("secondsSpin"))->setValue(args[++i].toInt());
         } else if (args[i] == QLatin1String("--vergleichen")) {
             compare = true;
+        } else if (args[i] == QLatin1String("--schueler") && i + 1 < args.size()) {
+            pupil = args[++i].toInt();
         } else if (args[i] == QLatin1String("--menue")) {
             menu = true;
         } else if (args[i] == QLatin1String("--export") && i + 1 < args.size()) {
@@ -93,6 +97,8 @@ int main(int argc, char** argv)
                 QTimer::singleShot(100, &tab, [&tab] { tab.startBlocking(); });
             } else if (compare && tab.variants().size() >= 2) {
                 tab.compareVariants(int(tab.variants().size()) - 2, int(tab.variants().size()) - 1);
+            } else if (pupil >= 0) {
+                tab.showPupil(pupil);
             } else if (menu) {
                 QTimer::singleShot(300, edit, [edit, &window] { window.menuBar()->setActiveAction(edit->menuAction()); });
             }
