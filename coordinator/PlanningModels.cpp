@@ -230,8 +230,10 @@ QVariant RulesModel::data(const QModelIndex& index, int role) const
             return rule.b;
         }
     }
-    if (role == Qt::ToolTipRole && !rule.origin.isEmpty())
-        return rule.origin;
+    // The columns are narrow at a small screen: the whole rule, and where it was read, on hovering.
+    if (role == Qt::ToolTipRole)
+        return QStringLiteral("%1;%2;%3").arg(planning::ruleKindName(rule.kind), rule.a, rule.b)
+            + (rule.origin.isEmpty() ? QString() : QStringLiteral("\n") + rule.origin);
     return {};
 }
 
@@ -267,6 +269,7 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
     m_teachers.clear();
     m_pinned.clear();
     m_pupilsInBand.clear();
+    m_broken.clear();
     if (problem) {
         m_courses.resize(std::size_t(std::max(0, problem->bands)));
         if (validPlan(problem, plan)) {
@@ -274,6 +277,19 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
             m_teachers = teachersOfCourses(*problem);
             for (int k = 0; k < problem->courseCount(); ++k)
                 m_pinned.push_back(pinnedBand(*problem, k));
+            // A broken rule marks the courses it names ("Mathematik-GK1", not within "Mathematik-GK11").
+            m_broken.resize(std::size_t(problem->courseCount()));
+            for (const QString& text : planning::brokenRules(*problem, *plan))
+                for (int k = 0; k < problem->courseCount(); ++k) {
+                    const QString name = problem->courseName(k);
+                    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+                        const qsizetype end = at + name.size();
+                        if (end == text.size() || !text[end].isDigit()) {
+                            m_broken[std::size_t(k)].append(text);
+                            break;
+                        }
+                    }
+                }
             m_pupilsInBand.assign(m_courses.size(), 0);
             for (const auto& placed : plan->courseOfChoice) {
                 std::vector<bool> counted(m_courses.size(), false);
@@ -341,12 +357,15 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
     const bool over = offer.most > 0 && size > offer.most;
     const bool under = offer.least > 0 && size < offer.least;
     const bool empty = size == 0;
+    const QStringList& broken = m_broken[std::size_t(course)];
     const bool pinned = m_pinned[std::size_t(course)] == index.row();
     switch (role) {
     case Qt::DisplayRole: {
         QString text = QStringLiteral("%1%2 (%3)").arg(pinned ? QStringLiteral("⚓ ") : QString(), m_problem->courseName(course)).arg(size);
         if (!teacher.isEmpty())
             text += QStringLiteral(" ") + teacher;
+        if (!broken.isEmpty())
+            text += QStringLiteral(" !");
         if (over)
             text += QStringLiteral(" ▲");
         else if (under || empty)
@@ -354,7 +373,7 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
         return text;
     }
     case Qt::BackgroundRole:
-        if (over)
+        if (over || !broken.isEmpty())
             return QBrush(QColor(0xf4, 0xb4, 0xb4));
         if (under || empty)
             return QBrush(QColor(0xf8, 0xdf, 0xa8));
@@ -367,7 +386,7 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ForegroundRole:
-        if (over || under || empty)
+        if (over || under || empty || !broken.isEmpty())
             return QBrush(Qt::black);
         return {};
     case Qt::ToolTipRole: {
@@ -380,6 +399,8 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
             tip += QStringLiteral("\nUnter der kleinsten Kursgröße %1").arg(offer.least);
         if (empty)
             tip += QStringLiteral("\nLeer: kein Schüler sitzt in diesem Kurs");
+        for (const QString& rule : broken)
+            tip += QStringLiteral("\nRegel verletzt: %1").arg(rule);
         if (pinned)
             tip += QStringLiteral("\nIn Schiene %1 festgehalten (Regel „Kurs in Schiene“); rechte Maustaste: lösen").arg(index.row() + 1);
         tip += QStringLiteral("\nDoppelklick: die Schüler des Kurses; ziehen: in eine andere Schiene legen");

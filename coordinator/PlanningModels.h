@@ -101,6 +101,7 @@ private:
     std::vector<QString> m_teachers; // per course
     std::vector<int> m_pinned; // per course the band a rule holds it to, -1: none
     std::vector<int> m_pupilsInBand; // per band the pupils with a course in it
+    std::vector<QStringList> m_broken; // per course the broken rules that name it
     bool m_movable = true;
 };
 

@@ -397,6 +397,16 @@ TEST(PlanningTab, APinnedCourseStaysThroughBlocken)
     ASSERT_TRUE(tab.pinCourse(course, false));
     EXPECT_TRUE(tab.problem().rules.empty());
     EXPECT_FALSE(tab.isPinned(course));
+
+    // A rule the plan shown breaks marks the course it names, with the reason.
+    auto* kind = tab.findChild<QComboBox*>(QStringLiteral("ruleKind"));
+    kind->setCurrentIndex(kind->findData(int(planning::RuleKind::CourseNotInBand)));
+    tab.findChild<QLineEdit*>(QStringLiteral("ruleA"))->setText(tab.problem().courseName(course));
+    tab.findChild<QLineEdit*>(QStringLiteral("ruleB"))->setText(QString::number(band + 1));
+    tab.findChild<QPushButton*>(QStringLiteral("addRuleButton"))->click();
+    EXPECT_EQ(tab.result().figures.rulesBroken, 1);
+    const QModelIndex marked = bands->match(bands->index(band, 0), BandPlanModel::CourseRole, course, 1, Qt::MatchExactly).value(0);
+    EXPECT_TRUE(marked.data(Qt::ToolTipRole).toString().contains(QStringLiteral("Regel verletzt"))) << marked.data(Qt::ToolTipRole).toString().toStdString();
 }
 
 // Loading other choices, opening another Kursplan and proposing courses ask first when work is unsaved;
