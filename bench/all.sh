@@ -23,6 +23,7 @@ run road "$here/road.sh" "$build"
 run kombinationen "$here/kombinationen.sh" "$build"
 run records "$here/records.sh" "$build"
 run auswertung "$here/auswertung.sh" "$build"
+run pdf "$here/pdf.sh" "$build"
 run planning "$here/planning.sh" "$build"
 run planning_limit "$here/planning_limit.sh" "$build"
 

@@ -7,15 +7,26 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
+#include <vector>
 
 namespace fw::evaluation {
 
 struct PdfDocument::Parts {
     QBuffer bytes;
     QPdfWriter writer { &bytes };
-    QPainter painter;
+    QPainter painter; // active from the start, for the fonts' metrics; it paints only at the end
     QRectF area;
     bool opened = false;
+    // What each page holds, in the painter's coordinates: a text in its box, or a filled or dashed line.
+    struct Draw {
+        enum Kind { Text, Fill, Dashed } kind = Text;
+        QRectF box;
+        QFont font;
+        int flags = 0;
+        QString text;
+    };
+    std::vector<std::vector<Draw>> pages { {} };
 };
 
 PdfDocument::PdfDocument(const QString& title)
@@ -52,10 +63,49 @@ double PdfDocument::lineHeight() const
 
 void PdfDocument::need(double height)
 {
+    if (m_measuring) {
+        m_extent = std::max(m_extent, m_y + height);
+        return;
+    }
     if (m_y + height > m->area.bottom()) {
-        m->writer.newPage();
+        m->pages.emplace_back();
         m_y = 0;
     }
+}
+
+void PdfDocument::newPage()
+{
+    if (m_measuring)
+        return;
+    if (!m->pages.back().empty())
+        m->pages.emplace_back();
+    m_y = 0;
+}
+
+int PdfDocument::pages() const
+{
+    return int(m->pages.size());
+}
+
+void PdfDocument::keepTogether(const std::function<void()>& draw)
+{
+    if (m_measuring) {
+        draw();
+        return;
+    }
+    const QFont font = m->painter.font();
+    const double top = m_y;
+    m_measuring = true;
+    m_y = 0;
+    m_extent = 0;
+    draw();
+    const double height = std::max(m_extent, m_y);
+    m_measuring = false;
+    m_y = top;
+    m->painter.setFont(font);
+    if (m_y + height > m->area.bottom() && height <= m->area.height())
+        newPage();
+    draw();
 }
 
 void PdfDocument::setFont(double points, bool bold)
@@ -71,15 +121,41 @@ void PdfDocument::text(const QString& value, double x, bool newLine, Qt::Alignme
 {
     need(lineHeight());
     const double w = boxWidth < 0 ? width() - x : boxWidth;
-    m->painter.drawText(QRectF(x, m_y, w, lineHeight()), int(align | Qt::AlignVCenter),
-        m->painter.fontMetrics().elidedText(value, Qt::ElideRight, int(w)));
+    if (!m_measuring)
+        m->pages.back().push_back(Parts::Draw { Parts::Draw::Text, QRectF(x, m_y, w, lineHeight()), m->painter.font(),
+            int(align | Qt::AlignVCenter), m->painter.fontMetrics().elidedText(value, Qt::ElideRight, int(w)) });
     if (newLine)
         m_y += lineHeight();
 }
 
+void PdfDocument::paragraph(const QString& value, double x, double indent)
+{
+    const QFontMetrics metrics = m->painter.fontMetrics();
+    QString line;
+    double left = x;
+    for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width() - left) {
+            line = longer;
+            continue;
+        }
+        text(line, left);
+        left = x + indent;
+        line = word;
+    }
+    text(line, left);
+}
+
 void PdfDocument::rule(double thickness)
 {
-    m->painter.fillRect(QRectF(0, m_y, width(), thickness), Qt::black);
+    if (!m_measuring)
+        m->pages.back().push_back(Parts::Draw { Parts::Draw::Fill, QRectF(0, m_y, width(), thickness), {}, 0, {} });
+}
+
+void PdfDocument::cutLine()
+{
+    if (!m_measuring)
+        m->pages.back().push_back(Parts::Draw { Parts::Draw::Dashed, QRectF(0, m_y, width(), 0), {}, 0, {} });
 }
 
 void PdfDocument::skip(double lines)
@@ -89,9 +165,45 @@ void PdfDocument::skip(double lines)
 
 QString PdfDocument::finish(const QString& path)
 {
-    if (!m->opened || !m->painter.end())
+    const auto failed = [&] {
         return QStringLiteral("Das PDF „%1“ kann nicht erstellt werden; es wurde nichts dorthin geschrieben.")
             .arg(QDir::toNativeSeparators(path));
+    };
+    if (!m->opened)
+        return failed();
+    // The page number in the bottom margin, so that it moves no line of the page.
+    QFont small(QStringLiteral("Liberation Sans"));
+    small.setStyleHint(QFont::SansSerif);
+    small.setPointSizeF(8);
+    const double margin = m->writer.pageLayout().marginsPixels(m->writer.resolution()).bottom();
+    const int count = int(m->pages.size());
+    QPen dashed(Qt::black, 2, Qt::DashLine);
+    for (int p = 0; p < count; ++p) {
+        if (p > 0 && !m->writer.newPage())
+            return failed();
+        for (const Parts::Draw& d : m->pages[std::size_t(p)]) {
+            switch (d.kind) {
+            case Parts::Draw::Text:
+                m->painter.setFont(d.font);
+                m->painter.drawText(d.box, d.flags, d.text);
+                break;
+            case Parts::Draw::Fill:
+                m->painter.fillRect(d.box, Qt::black);
+                break;
+            case Parts::Draw::Dashed:
+                m->painter.setPen(dashed);
+                m->painter.drawLine(d.box.topLeft(), d.box.topRight());
+                m->painter.setPen(Qt::black);
+                break;
+            }
+        }
+        m->painter.setFont(small);
+        m->painter.drawText(QRectF(0, m->area.bottom() + margin * 0.25, width(), margin * 0.4), int(Qt::AlignHCenter | Qt::AlignVCenter),
+            QStringLiteral("Seite %1 von %2").arg(p + 1).arg(count));
+    }
+    m->pages.clear();
+    if (!m->painter.end())
+        return failed();
     return writeFile(path, m->bytes.data());
 }
 

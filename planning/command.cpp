@@ -5,6 +5,7 @@
 #include "planning/export.h"
 #include "planning/input.h"
 #include "planning/planner.h"
+#include "planning/report.h"
 #include "planning/untis.h"
 
 #include <QCommandLineParser>
@@ -39,7 +40,7 @@ namespace {
         { "startwert", "Z", "der Startwert der Suche: derselbe gibt denselben Plan" },
         { "csv", "ORDNER", "schreibt den Plan als CSV-Dateien in den Ordner" },
         { "xlsx", "DATEI", "schreibt den Plan als Arbeitsmappe (XLSX)" },
-        { "pdf", "DATEI", "schreibt den Schienenplan und die Kurslisten als PDF" },
+        { "pdf", "DATEI", "schreibt den Plan als PDF: Kennzahlen, Kollisionen, Schienenplan, Kurslisten und die Kurse je Schüler" },
         { "entscheidungen", "DATEI",
             "die Entscheidungen über mehrfach gespeicherte Schüler (sonst ORDNER/entscheidungen.txt)" },
         { "untis", "ORDNER", "schreibt Kurse, Schienen und Schüler als Dateien für den Stundenplan (Untis) in den Ordner" },
@@ -206,6 +207,9 @@ int runPlanningCommand(const QStringList& args)
                    .arg(result.bounds.largestDifference())
                    .arg(result.bounds.bands)
                    .arg(result.seconds, 0, 'f', 1);
+        // What the figures stand for, by subject; the pupils of each Nichtwahl are in nichtwahlen.csv.
+        for (const QString& line : reportText(problem, result.plan, planReport(problem, result.plan), false))
+            out << line << '\n';
         for (const QString& note : cut)
             out << note << '\n';
         out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));

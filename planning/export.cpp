@@ -1,10 +1,12 @@
 #include "planning/export.h"
 
 #include "evaluation/pdf.h"
+#include "planning/report.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace fw::planning {
@@ -144,6 +146,14 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
     const auto write = [&](const QString& value, double x, double w, bool newLine, Qt::Alignment align = Qt::AlignLeft) {
         page.text(value, x, newLine, align, w);
     };
+    const auto heading = [&](const QString& title) {
+        page.skip(0.6);
+        page.setFont(12, true);
+        page.need(page.lineHeight() * 3);
+        write(title, 0, width, true);
+        page.rule(3);
+        page.setFont(10, false);
+    };
     const std::vector<Table> tables = planTables(problem, result, 0);
     page.setFont(16, true);
     write(QStringLiteral("Kursplanung: Schienenplan"), 0, width, true);
@@ -156,69 +166,173 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
               .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
         0, width, true);
     const Figures& f = result.figures;
-    write(QStringLiteral("Ergebnis: %1%2. Nichtwahlen: %3; Regelverstöße: %4; größte Kursdifferenz: %5 (Schranke %6); "
-                         "untere Schranke Schienen: %7")
+    const Bounds& bound = result.bounds;
+    page.paragraph(QStringLiteral("Ergebnis: %1%2. Nichtwahlen: %3; Regelverstöße: %4; größte Kursdifferenz: %5 (Schranke %6); "
+                                  "untere Schranke Schienen: %7")
               .arg(verdictText(result.verdict), result.reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(result.reason))
               .arg(f.unplaced)
               .arg(f.rulesBroken)
               .arg(f.largestDifference())
-              .arg(result.bounds.largestDifference())
-              .arg(result.bounds.bands),
-        0, width, true);
-    page.skip(0.5);
+              .arg(bound.largestDifference())
+              .arg(bound.bands));
     if (result.plan.empty())
         return page.finish(path);
+
+    // The figures beside what no plan can beat, in the order plans are compared.
+    heading(QStringLiteral("Kennzahlen und Schranken"));
+    const auto figureRow = [&](const QString& name, const QString& value, const QString& limit) {
+        write(name, 0, width * 0.45, false);
+        write(value, width * 0.45, width * 0.25, false);
+        write(limit, width * 0.7, width * 0.3, true);
+    };
+    QStringList differences, boundDifferences;
+    for (int d : f.differences)
+        differences.append(QString::number(d));
+    for (int d : bound.differences)
+        boundDifferences.append(QString::number(d));
+    page.keepTogether([&] {
+        page.setFont(10, true);
+        figureRow(QStringLiteral("Kennzahl"), QStringLiteral("dieser Plan"), QStringLiteral("Schranke (kein Plan ist besser)"));
+        page.setFont(10, false);
+        // Where no plan can place every choice under every rule, the bound is on the two together.
+        const QString none = bound.unsolvable ? QStringLiteral("nicht beide 0") : QStringLiteral("0");
+        figureRow(QStringLiteral("Regelverstöße"), QString::number(f.rulesBroken), none);
+        figureRow(QStringLiteral("Nichtwahlen"), QString::number(f.unplaced), none);
+        figureRow(QStringLiteral("Größte Kursdifferenz"), QString::number(f.largestDifference()), QString::number(bound.largestDifference()));
+        figureRow(QStringLiteral("Kurse eines Fachs in einer Schiene"), QString::number(f.sameBand), QString::number(bound.sameBand));
+        figureRow(QStringLiteral("Schienen"), QString::number(problem.bands), QStringLiteral("mindestens %1").arg(bound.bands));
+        if (!bound.bandsReason.isEmpty())
+            page.paragraph(QStringLiteral("Schranke der Schienen: %1").arg(bound.bandsReason), 0, width * 0.03);
+        page.paragraph(QStringLiteral("Kursdifferenzen: %1").arg(differences.isEmpty() ? QStringLiteral("keine") : differences.join(QLatin1Char(' '))), 0, width * 0.03);
+        page.paragraph(QStringLiteral("Schranke der Kursdifferenzen: %1").arg(boundDifferences.isEmpty() ? QStringLiteral("keine") : boundDifferences.join(QLatin1Char(' '))), 0, width * 0.03);
+        if (f.unplaced > 0)
+            page.paragraph(QStringLiteral("Die Schranken der Kursdifferenzen gelten für Pläne, die jede Wahl setzen."), 0, width * 0.03);
+        page.paragraph(QStringLiteral("Ergebnis: %1").arg(verdictText(result.verdict)), 0, width * 0.03);
+    });
+
+    // What the figures stand for, named by subject: the sections of the plan's report.
+    const PlanReport report = planReport(problem, result.plan);
+    const auto section = [&](const QString& title, const std::function<void()>& body) {
+        page.keepTogether([&] {
+            heading(title);
+            body();
+        });
+    };
+    const double indent = width * 0.04;
+    section(QStringLiteral("Kursgrößen der Fächer mit parallelen Kursen"), [&] {
+        if (report.sizes.empty())
+            page.text(QStringLiteral("keine"), indent);
+        for (const OfferSizes& s : report.sizes)
+            page.paragraph(offerSizesText(problem, s), indent, indent);
+    });
+    section(QStringLiteral("Verteilung der Kursdifferenzen"), [&] {
+        if (report.histogram.empty())
+            page.text(QStringLiteral("keine"), indent);
+        for (const DifferenceGroup& g : report.histogram) {
+            page.setFont(10, true);
+            page.text(kursartGroupName(g.group), indent);
+            page.setFont(10, false);
+            for (const DifferenceCount& c : g.counts)
+                page.paragraph(differenceText(problem, c), indent * 2, indent);
+        }
+    });
+    section(QStringLiteral("Kollisionen: %1 Nichtwahlen").arg(report.nichtwahlen), [&] {
+        if (report.collisions.empty())
+            page.text(QStringLiteral("Jede Wahl ist gesetzt."), indent);
+        for (const Collision& c : report.collisions) {
+            page.setFont(10, true);
+            page.paragraph(collisionText(problem, c), indent, indent);
+            page.setFont(10, false);
+            for (const Nichtwahl& n : c.nichtwahlen)
+                page.paragraph(nichtwahlText(problem, n), indent * 2, indent);
+        }
+    });
+    section(QStringLiteral("Regelverstöße: %1").arg(report.brokenRules.size()), [&] {
+        if (report.brokenRules.isEmpty())
+            page.text(QStringLiteral("Jede Regel ist eingehalten."), indent);
+        for (const QString& rule : report.brokenRules)
+            page.paragraph(rule, indent, indent);
+    });
+
     // The band plan: one block per band, its courses with size (and a mark over the largest size).
     const std::vector<int> size = courseSizes(problem, result.plan);
     const QStringList teacher = teachers(problem);
-    for (int b = 0; b < problem.bands; ++b) {
-        page.setFont(11, true);
-        page.need(page.lineHeight() * 3);
-        write(QStringLiteral("Schiene %1").arg(b + 1), 0, width, true);
-        page.rule(3);
-        page.setFont(10, false);
-        for (int c = 0; c < problem.courseCount(); ++c) {
-            if (result.plan.bandOfCourse[std::size_t(c)] != b)
-                continue;
-            const Offer& offer = problem.offers[std::size_t(problem.offerOfCourse(c))];
-            const bool over = offer.most > 0 && size[std::size_t(c)] > offer.most;
-            const bool under = offer.least > 0 && size[std::size_t(c)] < offer.least;
-            write(problem.courseName(c), width * 0.03, width * 0.4, false);
-            write(teacher[c], width * 0.45, width * 0.2, false);
-            write(QStringLiteral("%1 Schüler%2").arg(size[std::size_t(c)]).arg(over ? QStringLiteral(" (über %1)").arg(offer.most)
-                                                                       : under ? QStringLiteral(" (unter %1)").arg(offer.least)
-                                                                               : QString()),
-                width * 0.65, width * 0.35, true);
-        }
-        page.skip(0.3);
-    }
-    // One list per course, for its teacher.
-    const Table& lists = tables[1];
-    QString current;
-    int n = 0;
-    for (const auto& row : lists.rows) {
-        if (row[0].text != current) {
-            current = row[0].text;
-            n = 0;
-            page.skip(0.6);
-            page.setFont(12, true);
+    page.skip(0.6);
+    for (const BandSummary& band : report.bands) {
+        page.keepTogether([&] {
+            page.setFont(11, true);
             page.need(page.lineHeight() * 3);
-            write(QStringLiteral("%1 (Schiene %2)").arg(current, row[1].text), 0, width, true);
-            page.rule(3);
+            write(QStringLiteral("Schiene %1").arg(band.band + 1), 0, width * 0.5, false);
             page.setFont(10, false);
-        }
-        write(QString::number(++n), 0, width * 0.05, false, Qt::AlignRight);
-        write(row[2].text, width * 0.08, width * 0.9, true);
+            write(band.courses.empty() ? QStringLiteral("kein Kurs") : QStringLiteral("%1 Schüler").arg(band.pupils), width * 0.5, width * 0.5, true,
+                Qt::AlignRight);
+            page.rule(3);
+            for (int c : band.courses) {
+                const Offer& offer = problem.offers[std::size_t(problem.offerOfCourse(c))];
+                const bool over = offer.most > 0 && size[std::size_t(c)] > offer.most;
+                const bool under = offer.least > 0 && size[std::size_t(c)] < offer.least;
+                write(problem.courseName(c), width * 0.03, width * 0.4, false);
+                write(teacher[c], width * 0.45, width * 0.2, false);
+                write(QStringLiteral("%1 Schüler%2").arg(size[std::size_t(c)]).arg(over ? QStringLiteral(" (über %1)").arg(offer.most)
+                                                                           : under ? QStringLiteral(" (unter %1)").arg(offer.least)
+                                                                                   : QString()),
+                    width * 0.65, width * 0.35, true);
+            }
+            if (!band.repeated.empty()) {
+                QStringList repeated;
+                for (const auto& [offer, n] : band.repeated)
+                    repeated.append(QStringLiteral("%1 (%2 Kurse)").arg(offerName(problem, offer)).arg(n));
+                page.paragraph(QStringLiteral("Mehrere Kurse eines Fachs: %1").arg(repeated.join(QStringLiteral(", "))), width * 0.03, indent);
+            }
+            page.skip(0.3);
+        });
     }
-    const Table& missing = tables[3];
-    if (!missing.rows.empty()) {
-        page.skip(0.6);
-        page.setFont(12, true);
-        page.need(page.lineHeight() * 3);
-        write(QStringLiteral("Nichtwahlen: %1").arg(missing.rows.size()), 0, width, true);
-        page.setFont(10, false);
-        for (const auto& row : missing.rows)
-            write(QStringLiteral("%1: %2 (%3), %4").arg(row[0].text, row[1].text, row[2].text, row[3].text), 0, width, true);
+
+    // One list per course, for its teacher, on one page where it fits on one.
+    const Table& lists = tables[1];
+    for (std::size_t first = 0; first < lists.rows.size();) {
+        std::size_t last = first;
+        while (last < lists.rows.size() && lists.rows[last][0].text == lists.rows[first][0].text)
+            ++last;
+        page.keepTogether([&] {
+            heading(QStringLiteral("%1 (Schiene %2)").arg(lists.rows[first][0].text, lists.rows[first][1].text));
+            for (std::size_t r = first; r < last; ++r) {
+                write(QString::number(r - first + 1), 0, width * 0.05, false, Qt::AlignRight);
+                write(lists.rows[r][2].text, width * 0.08, width * 0.9, true);
+            }
+        });
+        first = last;
+    }
+
+    // One section per pupil to hand out: several to a page, each whole on one page, a cut line between.
+    page.newPage();
+    page.setFont(14, true);
+    write(QStringLiteral("Kurse je Schüler"), 0, width, true);
+    const int rows = (problem.bands + 1) / 2;
+    for (int p = 0; p < int(problem.pupils.size()); ++p) {
+        const PupilPlan plan = pupilPlan(problem, result.plan, p);
+        page.keepTogether([&] {
+            page.skip(0.5);
+            page.cutLine();
+            page.skip(0.5);
+            page.setFont(11, true);
+            write(problem.pupils[std::size_t(p)].name, 0, width, true);
+            page.setFont(10, false);
+            // The bands in two columns: 1 to half on the left, the rest on the right.
+            for (int r = 0; r < rows; ++r)
+                for (int b : { r, r + rows }) {
+                    if (b >= problem.bands)
+                        continue;
+                    const bool left = b == r;
+                    const double x = left ? 0 : width * 0.5;
+                    const int course = plan.courseInBand[std::size_t(b)];
+                    write(QStringLiteral("Schiene %1").arg(b + 1), x + width * 0.03, width * 0.13, false);
+                    write(course < 0 ? QStringLiteral("–") : problem.courseName(course), x + width * 0.16, width * 0.33,
+                        !left || r + rows >= problem.bands);
+                }
+            for (const Nichtwahl& n : plan.nichtwahlen)
+                page.paragraph(QStringLiteral("Nichtwahl: %1 – %2").arg(offerName(problem, n.offer), n.reason), width * 0.03, indent);
+        });
     }
     return page.finish(path);
 }

@@ -1,3 +1,4 @@
+#include "platform/DataFileSystem.h"
 #include "platform/FileAccess.h"
 
 #include <QDir>
@@ -8,6 +9,22 @@
 #include <unistd.h>
 
 namespace fw::platform {
+
+// Opening and reading differ by system (FileAccess_posix.cpp, FileAccess_win.cpp); owning the handle does not.
+LockedReader::LockedReader(const QString& path)
+    : m_path(path)
+{
+}
+
+LockedReader::~LockedReader()
+{
+    close();
+}
+
+void LockedReader::close()
+{
+    detail::closeHandle(m_handle);
+}
 
 QString readWholeFile(const QString& path, QByteArray& bytes, qint64 limit)
 {

@@ -22,21 +22,6 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     return FileIdentity { static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino) };
 }
 
-LockedReader::LockedReader(const QString& path)
-    : m_path(path)
-{
-}
-
-LockedReader::~LockedReader()
-{
-    close();
-}
-
-void LockedReader::close()
-{
-    detail::closeHandle(m_handle);
-}
-
 QString LockedReader::open()
 {
     close();

@@ -82,21 +82,6 @@ std::optional<FileIdentity> fileIdentity(const QString& path)
     return identity;
 }
 
-LockedReader::LockedReader(const QString& path)
-    : m_path(path)
-{
-}
-
-LockedReader::~LockedReader()
-{
-    close();
-}
-
-void LockedReader::close()
-{
-    detail::closeHandle(m_handle);
-}
-
 QString LockedReader::open()
 {
     close();
