@@ -1,5 +1,7 @@
 #include "coordinator/PlanningFigures.h"
 
+#include "planning/report.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
@@ -95,16 +97,37 @@ QString figuresHtml(const FiguresInput& in)
     html += QStringLiteral("<p><small>Schranke: was kein Plan unterbieten kann; ein Plan, der jede Schranke "
                            "erreicht, ist optimal.</small></p>");
 
-    if (planned && r.figures.rulesBroken > 0 && in.problemError.isEmpty()) {
-        const QStringList broken = planning::brokenRules(in.problem, r.plan);
-        constexpr int Shown = 4;
-        QStringList lines;
-        for (int i = 0; i < std::min<int>(Shown, int(broken.size())); ++i)
-            lines.append(escaped(broken[i]));
-        if (broken.size() > Shown)
-            lines.append(QStringLiteral("… und %1 weitere").arg(broken.size() - Shown));
-        html += QStringLiteral("<p style='color:#b00000'>Verletzte Regeln: %1</p>").arg(lines.join(QStringLiteral("; ")));
-    }
+    if (!planned || !in.problemError.isEmpty())
+        return html;
+    // What the figures stand for, by subject: the sizes behind the differences, how often each difference
+    // occurs per kind of course, what keeps the Nichtwahlen out, and each broken rule.
+    const planning::PlanReport report = planning::planReport(in.problem, r.plan);
+    const auto section = [&](const QString& heading, const QStringList& lines, const char* colour = nullptr) {
+        if (lines.isEmpty())
+            return;
+        QStringList escapedLines;
+        for (const QString& line : lines)
+            escapedLines.append(escaped(line));
+        html += QStringLiteral("<p%1><b>%2</b><br>%3</p>")
+                    .arg(colour ? QStringLiteral(" style='color:%1'").arg(QString::fromLatin1(colour)) : QString(), heading,
+                        escapedLines.join(QStringLiteral("<br>")));
+    };
+    QStringList sizes;
+    for (const planning::OfferSizes& s : report.sizes)
+        if (s.difference > 0)
+            sizes.append(planning::offerSizesText(in.problem, s));
+    section(QStringLiteral("Kursdifferenzen nach Fach"), sizes);
+    QStringList histogram;
+    for (const planning::DifferenceGroup& group : report.histogram)
+        for (const planning::DifferenceCount& count : group.counts)
+            histogram.append(QStringLiteral("%1: %2").arg(planning::kursartGroupName(group.group),
+                planning::differenceText(in.problem, count, 8)));
+    section(QStringLiteral("Verteilung der Differenzen"), histogram);
+    QStringList collisions;
+    for (const planning::Collision& collision : report.collisions)
+        collisions.append(planning::collisionText(in.problem, collision));
+    section(QStringLiteral("Nichtwahlen nach Fach"), collisions);
+    section(QStringLiteral("Verletzte Regeln"), report.brokenRules, "#b00000");
     return html;
 }
 

@@ -1,5 +1,7 @@
 #include "coordinator/PlanningModels.h"
 
+#include "planning/report.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QDataStream>
@@ -270,6 +272,7 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
     m_pinned.clear();
     m_pupilsInBand.clear();
     m_broken.clear();
+    m_bandTips.clear();
     if (problem) {
         m_courses.resize(std::size_t(std::max(0, problem->bands)));
         if (validPlan(problem, plan)) {
@@ -277,9 +280,10 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
             m_teachers = teachersOfCourses(*problem);
             for (int k = 0; k < problem->courseCount(); ++k)
                 m_pinned.push_back(pinnedBand(*problem, k));
+            const planning::PlanReport report = planning::planReport(*problem, *plan);
             // A broken rule marks the courses it names ("Mathematik-GK1", not within "Mathematik-GK11").
             m_broken.resize(std::size_t(problem->courseCount()));
-            for (const QString& text : planning::brokenRules(*problem, *plan))
+            for (const QString& text : report.brokenRules)
                 for (int k = 0; k < problem->courseCount(); ++k) {
                     const QString name = problem->courseName(k);
                     for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
@@ -290,14 +294,9 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
                         }
                     }
                 }
-            m_pupilsInBand.assign(m_courses.size(), 0);
-            for (const auto& placed : plan->courseOfChoice) {
-                std::vector<bool> counted(m_courses.size(), false);
-                for (int k : placed)
-                    if (k >= 0 && !counted[std::size_t(plan->bandOfCourse[std::size_t(k)])]) {
-                        counted[std::size_t(plan->bandOfCourse[std::size_t(k)])] = true;
-                        ++m_pupilsInBand[std::size_t(plan->bandOfCourse[std::size_t(k)])];
-                    }
+            for (const planning::BandSummary& band : report.bands) {
+                m_pupilsInBand.push_back(band.pupils);
+                m_bandTips.push_back(planning::bandText(*problem, band, m_sizes));
             }
             for (int k = 0; k < int(plan->bandOfCourse.size()); ++k) {
                 const int band = plan->bandOfCourse[std::size_t(k)];
@@ -412,6 +411,9 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
 
 QVariant BandPlanModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A band's pupils, courses and the subjects with more than one course in it.
+    if (role == Qt::ToolTipRole && orientation == Qt::Vertical && section >= 0 && section < int(m_bandTips.size()))
+        return m_bandTips[std::size_t(section)];
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)

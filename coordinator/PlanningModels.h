@@ -102,6 +102,7 @@ private:
     std::vector<int> m_pinned; // per course the band a rule holds it to, -1: none
     std::vector<int> m_pupilsInBand; // per band the pupils with a course in it
     std::vector<QStringList> m_broken; // per course the broken rules that name it
+    std::vector<QString> m_bandTips; // per band what the plan's report says of it
     bool m_movable = true;
 };
 

@@ -7,6 +7,7 @@
 #include "planning/collection.h"
 #include "planning/kursplan.h"
 #include "planning/model.h"
+#include "planning/report.h"
 #include "sample_pupils.h"
 
 #include <QAbstractItemModelTester>
@@ -593,6 +594,11 @@ TEST(PlanningFigures, TextFollowsThePlanShown)
     EXPECT_GT(shown.figures.unplaced, 0);
     EXPECT_FALSE(html.contains(QStringLiteral("alle Wahlen gesetzt")));
     EXPECT_TRUE(html.contains(QStringLiteral("was kein Plan unterbieten kann")));
+    // Each difference named by its subject and Kursart, as the plan's report names it.
+    const planning::PlanReport report = planning::planReport(problem, shown.plan);
+    ASSERT_FALSE(report.sizes.empty());
+    ASSERT_GT(report.sizes.front().difference, 0);
+    EXPECT_TRUE(html.contains(planning::offerSizesText(problem, report.sizes.front()).toHtmlEscaped()));
     EXPECT_TRUE(figuresHtml({ problem, shown, QStringLiteral("Regel <x>"), false }).contains(QStringLiteral("Regel &lt;x&gt;")));
 }
 
