@@ -421,6 +421,8 @@ PlanningTab::~PlanningTab()
 {
     // The search calls back into the run, which goes with this object: it must end first.
     m_run->abandon();
+    // The undo stack goes with the children, after the form: the clearing it signals must not reach it.
+    m_undo->disconnect(this);
 }
 
 void PlanningTab::setDialogs(Dialogs dialogs)
