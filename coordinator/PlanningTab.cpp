@@ -1059,6 +1059,8 @@ void PlanningTab::compareVariants(int first, int second)
     figures->setObjectName(QStringLiteral("comparisonFigures"));
     figures->setHorizontalHeaderLabels({ a.name, b.name });
     figures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a figure, so that all of them fit; a long list of differences has its whole value in the tooltip.
+    figures->setWordWrap(false);
     for (int r = 0; r < int(comparison.rows.size()); ++r) {
         const VariantComparison::Row& row = comparison.rows[std::size_t(r)];
         figures->setVerticalHeaderItem(r, new QTableWidgetItem(row.name));
@@ -1075,7 +1077,7 @@ void PlanningTab::compareVariants(int first, int second)
         }
     }
     figures->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    figures->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    figures->verticalHeader()->setDefaultSectionSize(figures->fontMetrics().height() + 10);
     figures->setMaximumHeight(figures->horizontalHeader()->sizeHint().height()
         + int(comparison.rows.size()) * (figures->fontMetrics().height() + 10) + 4);
     layout->addWidget(figures);
