@@ -1,15 +1,18 @@
 #include "coordinator/MainWindow.h"
 
+#include "coordinator/PlanningTab.h"
 #include "coordinator/TableModel.h"
 #include "evaluation/export.h"
 #include "ui_MainWindow.h"
 #include "ui_PupilList.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPromise>
@@ -66,6 +69,9 @@ MainWindow::MainWindow(QWidget* parent)
         });
     }
     connect(m_ui->openButton, &QPushButton::clicked, this, [this] {
+        // Another file replaces the year in the course planning.
+        if (m_planning && !m_planning->mayDiscardChanges())
+            return;
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Sammeldatei öffnen"),
             m_path.isEmpty() ? QDir::homePath() : QFileInfo(m_path).path(),
             QStringLiteral("Sammeldatei (*.agn);;Alle Dateien (*)"));
@@ -104,6 +110,39 @@ MainWindow::View MainWindow::makeView(QTableView* view)
 int MainWindow::addTab(QWidget* page, const QString& title)
 {
     return m_ui->tabs->addTab(page, title);
+}
+
+void MainWindow::setPlanningTab(PlanningTab* tab)
+{
+    m_planning = tab;
+    addTab(tab, QStringLiteral("Kursplanung"));
+    connect(this, &MainWindow::readingFinished, tab, [this, tab](bool ok) {
+        if (ok)
+            tab->setCollection(m_collection, m_path);
+    });
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    edit->addAction(tab->undoAction());
+    edit->addAction(tab->redoAction());
+    // The shortcuts work wherever the focus is in the window, as the menu's entries do.
+    for (QAction* action : { tab->undoAction(), tab->redoAction() })
+        action->setShortcutContext(Qt::WindowShortcut);
+}
+
+QSize MainWindow::sizeFor(QSize formSize, QSize available)
+{
+    // Most of a large screen, so that the band plan and the tables have room; never beyond the screen.
+    const QSize most = available * 9 / 10;
+    return formSize.expandedTo(most).boundedTo(available);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_planning && !m_planning->mayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 Filter MainWindow::filter() const

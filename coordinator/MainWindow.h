@@ -22,6 +22,7 @@ using evaluation::FileEvaluation;
 using evaluation::Filter;
 using evaluation::Table;
 
+class PlanningTab;
 class TableModel;
 
 class MainWindow : public QMainWindow {
@@ -38,6 +39,13 @@ public:
 
     // A tab of its own, after the views (a further part of the program adds its page here).
     int addTab(QWidget* page, const QString& title);
+    // The tab "Kursplanung": it plans the pupils of the file read last, its undo and redo are the menu
+    // "Bearbeiten", and its unsaved work is asked about before another file is read or the window closes.
+    void setPlanningTab(PlanningTab* tab);
+
+    // The window's size for a screen of this available size: the form's size on a small screen (never
+    // larger than the screen), most of a large one.
+    static QSize sizeFor(QSize formSize, QSize available);
 
     // The decisions file beside the exports; read at once when it exists.
     void setDecisionsFile(const QString& path);
@@ -49,6 +57,9 @@ public:
 
 signals:
     void readingFinished(bool ok);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     struct View {
@@ -78,6 +89,7 @@ private:
     std::vector<View> m_views; // pupils, courses, numbers, triples, pairs, problems
     QFutureWatcher<FileEvaluation> m_watcher;
     QProgressDialog* m_progress = nullptr;
+    PlanningTab* m_planning = nullptr;
 };
 
 } // namespace fw::coordinator

@@ -1,13 +1,16 @@
 #include "coordinator/PlanningModels.h"
 
+#include "planning/report.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QDataStream>
+#include <QFont>
 #include <QMimeData>
 #include <algorithm>
+#include <limits>
 
 namespace fw::coordinator {
-
 
 using planning::Plan;
 using planning::Problem;
@@ -229,8 +232,10 @@ QVariant RulesModel::data(const QModelIndex& index, int role) const
             return rule.b;
         }
     }
-    if (role == Qt::ToolTipRole && !rule.origin.isEmpty())
-        return rule.origin;
+    // The columns are narrow at a small screen: the whole rule, and where it was read, on hovering.
+    if (role == Qt::ToolTipRole)
+        return QStringLiteral("%1;%2;%3").arg(planning::ruleKindName(rule.kind), rule.a, rule.b)
+            + (rule.origin.isEmpty() ? QString() : QStringLiteral("\n") + rule.origin);
     return {};
 }
 
@@ -264,11 +269,35 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
     m_courses.clear();
     m_sizes.clear();
     m_teachers.clear();
+    m_pinned.clear();
+    m_pupilsInBand.clear();
+    m_broken.clear();
+    m_bandTips.clear();
     if (problem) {
         m_courses.resize(std::size_t(std::max(0, problem->bands)));
         if (validPlan(problem, plan)) {
             m_sizes = planning::courseSizes(*problem, *plan);
             m_teachers = teachersOfCourses(*problem);
+            for (int k = 0; k < problem->courseCount(); ++k)
+                m_pinned.push_back(pinnedBand(*problem, k));
+            const planning::PlanReport report = planning::planReport(*problem, *plan);
+            // A broken rule marks the courses it names ("Mathematik-GK1", not within "Mathematik-GK11").
+            m_broken.resize(std::size_t(problem->courseCount()));
+            for (const QString& text : report.brokenRules)
+                for (int k = 0; k < problem->courseCount(); ++k) {
+                    const QString name = problem->courseName(k);
+                    for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+                        const qsizetype end = at + name.size();
+                        if (end == text.size() || !text[end].isDigit()) {
+                            m_broken[std::size_t(k)].append(text);
+                            break;
+                        }
+                    }
+                }
+            for (const planning::BandSummary& band : report.bands) {
+                m_pupilsInBand.push_back(band.pupils);
+                m_bandTips.push_back(planning::bandText(*problem, band, m_sizes));
+            }
             for (int k = 0; k < int(plan->bandOfCourse.size()); ++k) {
                 const int band = plan->bandOfCourse[std::size_t(k)];
                 if (band >= 0 && band < int(m_courses.size()))
@@ -326,25 +355,37 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
     const QString& teacher = m_teachers[std::size_t(course)];
     const bool over = offer.most > 0 && size > offer.most;
     const bool under = offer.least > 0 && size < offer.least;
+    const bool empty = size == 0;
+    const QStringList& broken = m_broken[std::size_t(course)];
+    const bool pinned = m_pinned[std::size_t(course)] == index.row();
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = QStringLiteral("%1 (%2)").arg(m_problem->courseName(course)).arg(size);
+        QString text = QStringLiteral("%1%2 (%3)").arg(pinned ? QStringLiteral("⚓ ") : QString(), m_problem->courseName(course)).arg(size);
         if (!teacher.isEmpty())
             text += QStringLiteral(" ") + teacher;
+        if (!broken.isEmpty())
+            text += QStringLiteral(" !");
         if (over)
             text += QStringLiteral(" ▲");
-        else if (under)
+        else if (under || empty)
             text += QStringLiteral(" ▼");
         return text;
     }
     case Qt::BackgroundRole:
-        if (over)
+        if (over || !broken.isEmpty())
             return QBrush(QColor(0xf4, 0xb4, 0xb4));
-        if (under)
+        if (under || empty)
             return QBrush(QColor(0xf8, 0xdf, 0xa8));
         return {};
+    case Qt::FontRole:
+        if (pinned) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
     case Qt::ForegroundRole:
-        if (over || under)
+        if (over || under || empty || !broken.isEmpty())
             return QBrush(Qt::black);
         return {};
     case Qt::ToolTipRole: {
@@ -355,6 +396,12 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
             tip += QStringLiteral("\nÜber der größten Kursgröße %1").arg(offer.most);
         if (under)
             tip += QStringLiteral("\nUnter der kleinsten Kursgröße %1").arg(offer.least);
+        if (empty)
+            tip += QStringLiteral("\nLeer: kein Schüler sitzt in diesem Kurs");
+        for (const QString& rule : broken)
+            tip += QStringLiteral("\nRegel verletzt: %1").arg(rule);
+        if (pinned)
+            tip += QStringLiteral("\nIn Schiene %1 festgehalten (Regel „Kurs in Schiene“); rechte Maustaste: lösen").arg(index.row() + 1);
         tip += QStringLiteral("\nDoppelklick: die Schüler des Kurses; ziehen: in eine andere Schiene legen");
         return tip;
     }
@@ -364,10 +411,15 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
 
 QVariant BandPlanModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // A band's pupils, courses and the subjects with more than one course in it.
+    if (role == Qt::ToolTipRole && orientation == Qt::Vertical && section >= 0 && section < int(m_bandTips.size()))
+        return m_bandTips[std::size_t(section)];
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return QStringLiteral("Schiene %1").arg(section + 1);
+        return section < int(m_pupilsInBand.size())
+            ? QStringLiteral("Schiene %1 (%2)").arg(section + 1).arg(m_pupilsInBand[std::size_t(section)])
+            : QStringLiteral("Schiene %1").arg(section + 1);
     return QStringLiteral("Kurs %1").arg(section + 1);
 }
 
@@ -482,9 +534,11 @@ QVariant UnplacedModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    const Row& row = m_rows[std::size_t(index.row())];
+    if (role == PupilRole)
+        return row.pupil;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Row& row = m_rows[std::size_t(index.row())];
     const planning::Pupil& pupil = m_problem->pupils[std::size_t(row.pupil)];
     const planning::Offer& offer = m_problem->offers[std::size_t(pupil.choices[std::size_t(row.choice)])];
     switch (index.column()) {
@@ -515,6 +569,150 @@ QVariant UnplacedModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("Grund");
     }
     return {};
+}
+
+// ---- the variants
+
+VariantsModel::VariantsModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void VariantsModel::setVariants(const Problem* problem, const std::vector<planning::Variant>* variants, int shown)
+{
+    beginResetModel();
+    m_variants = variants;
+    m_figures.clear();
+    m_shown = shown;
+    m_best = -1;
+    if (problem && variants) {
+        for (const planning::Variant& variant : *variants)
+            // A variant of other courses (the course plan changed since) cannot be measured: it counts as worst.
+            m_figures.push_back(validPlan(problem, &variant.plan) ? planning::measure(*problem, variant.plan)
+                                                                 : planning::Figures { std::numeric_limits<int>::max(), 0, {}, 0 });
+        for (int v = 0; v < int(m_figures.size()); ++v)
+            if (m_best < 0 || planning::better(m_figures[std::size_t(v)], m_figures[std::size_t(m_best)]))
+                m_best = v;
+    }
+    endResetModel();
+}
+
+int VariantsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_figures.size());
+}
+
+int VariantsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant VariantsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const planning::Variant& variant = (*m_variants)[std::size_t(index.row())];
+    const planning::Figures& f = m_figures[std::size_t(index.row())];
+    const bool measurable = f.rulesBroken != std::numeric_limits<int>::max();
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case Name:
+            return index.row() == m_shown ? QStringLiteral("▶ %1").arg(variant.name) : variant.name;
+        case Made:
+            return variant.made.toString(QStringLiteral("dd.MM. HH:mm:ss"));
+        case RulesBroken:
+            return measurable ? QVariant(f.rulesBroken) : QVariant(QStringLiteral("–"));
+        case Unplaced:
+            return measurable ? QVariant(f.unplaced) : QVariant(QStringLiteral("–"));
+        case LargestDifference:
+            return measurable ? QVariant(f.largestDifference()) : QVariant(QStringLiteral("–"));
+        case SameBand:
+            return measurable ? QVariant(f.sameBand) : QVariant(QStringLiteral("–"));
+        }
+    }
+    if (role == Qt::FontRole && index.row() == m_shown) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    if (role == Qt::TextAlignmentRole && index.column() >= RulesBroken)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) {
+        QString tip = QStringLiteral("%1, erstellt am %2").arg(variant.name, variant.made.toString(QStringLiteral("dd.MM.yyyy 'um' HH:mm:ss")));
+        if (variant.seed > 0)
+            tip += QStringLiteral(", Startwert %1").arg(variant.seed);
+        if (!measurable)
+            tip += QStringLiteral("\nPasst nicht mehr zum Kursplan: die Zahl der Kurse hat sich seither geändert.");
+        else if (index.row() == m_best)
+            tip += QStringLiteral("\nDie beste Variante nach den Kennzahlen");
+        if (index.row() == m_shown)
+            tip += QStringLiteral("\nIm Schienenplan gezeigt");
+        return tip;
+    }
+    if (role == Qt::BackgroundRole && index.row() == m_best && measurable)
+        return QBrush(QColor(0xd8, 0xf0, 0xd8));
+    if (role == Qt::ForegroundRole && index.row() == m_best && measurable)
+        return QBrush(Qt::black);
+    return {};
+}
+
+QVariant VariantsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const Names[] = { "Variante", "Erstellt", "Regelverstöße", "Nichtwahlen", "Größte Differenz",
+        "Parallel in einer Schiene" };
+    static const char* const Tips[] = { "Der Name der Variante; ▶ die im Schienenplan gezeigte", "Wann sie entstand",
+        "Verletzte Regeln", "Wahlen, die der Plan nicht setzt", "Die größte Differenz der Größen paralleler Kurse",
+        "Paare paralleler Kurse eines Fachs in einer Schiene" };
+    if (section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf8(role == Qt::DisplayRole ? Names[section] : Tips[section]);
+}
+
+int pinnedBand(const Problem& problem, int course)
+{
+    for (const planning::Rule& rule : problem.rules) {
+        bool ok = false;
+        const int band = rule.b.trimmed().toInt(&ok);
+        if (rule.kind == planning::RuleKind::CourseInBand && ok && problem.courseByName(rule.a) == course)
+            return band - 1;
+    }
+    return -1;
+}
+
+VariantComparison compareVariantPlans(const Problem& problem, const Plan& first, const Plan& second)
+{
+    VariantComparison out;
+    const planning::Figures a = planning::measure(problem, first);
+    const planning::Figures b = planning::measure(problem, second);
+    // Fewer is better for every figure.
+    const auto add = [&](const char* name, const QString& x, const QString& y, int cmp) {
+        out.rows.push_back({ QString::fromUtf8(name), x, y, cmp < 0 ? 1 : cmp > 0 ? 2 : 0 });
+    };
+    const auto number = [&](const char* name, int x, int y) { add(name, QString::number(x), QString::number(y), x - y); };
+    const auto list = [](const std::vector<int>& values) {
+        QStringList parts;
+        for (int v : values)
+            parts.append(QString::number(v));
+        return parts.isEmpty() ? QStringLiteral("–") : parts.join(QStringLiteral(", "));
+    };
+    number("Regelverstöße", a.rulesBroken, b.rulesBroken);
+    number("Nichtwahlen", a.unplaced, b.unplaced);
+    number("Größte Kursdifferenz", a.largestDifference(), b.largestDifference());
+    add("Kursdifferenzen", list(a.differences), list(b.differences),
+        a.differences == b.differences ? 0 : std::lexicographical_compare(a.differences.begin(), a.differences.end(),
+                                                   b.differences.begin(), b.differences.end())
+            ? -1
+            : 1);
+    number("Parallele Kurse in einer Schiene", a.sameBand, b.sameBand);
+    const int overall = planning::better(a, b) ? -1 : planning::better(b, a) ? 1 : 0;
+    add("Insgesamt", overall < 0 ? QStringLiteral("besser") : overall > 0 ? QStringLiteral("schlechter") : QStringLiteral("gleich gut"),
+        overall > 0 ? QStringLiteral("besser") : overall < 0 ? QStringLiteral("schlechter") : QStringLiteral("gleich gut"), overall);
+    for (int k = 0; k < int(first.bandOfCourse.size()) && k < int(second.bandOfCourse.size()); ++k)
+        if (first.bandOfCourse[std::size_t(k)] != second.bandOfCourse[std::size_t(k)])
+            out.moved.push_back(k);
+    return out;
 }
 
 } // namespace fw::coordinator

@@ -1,6 +1,7 @@
 #pragma once
 // The tables of the "Kursplanung" tab as models over the tab's problem and plan. The models hold no copy:
 // the tab owns the Problem and the plan and tells a model to reset when either changes.
+#include "planning/kursplan.h"
 #include "planning/model.h"
 
 #include <QAbstractTableModel>
@@ -98,6 +99,10 @@ private:
     std::vector<std::vector<int>> m_courses; // per band its courses, in course order
     std::vector<int> m_sizes;
     std::vector<QString> m_teachers; // per course
+    std::vector<int> m_pinned; // per course the band a rule holds it to, -1: none
+    std::vector<int> m_pupilsInBand; // per band the pupils with a course in it
+    std::vector<QStringList> m_broken; // per course the broken rules that name it
+    std::vector<QString> m_bandTips; // per band what the plan's report says of it
     bool m_movable = true;
 };
 
@@ -106,6 +111,7 @@ class UnplacedModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Pupil, Subject, Kursart, Reason, ColumnCount };
+    static constexpr int PupilRole = Qt::UserRole + 1; // the pupil's index in the problem
 
     explicit UnplacedModel(QObject* parent = nullptr);
     void setPlan(const planning::Problem* problem, const planning::Plan* plan);
@@ -131,5 +137,47 @@ private:
 QStringList pupilsOfCourse(const planning::Problem& problem, const planning::Plan& plan, int course);
 // The teacher a "Lehrkraft" rule gives each course, "" for none.
 std::vector<QString> teachersOfCourses(const planning::Problem& problem);
+
+// The variants kept from the searches of this year: the name, when it was made, and its figures; the one
+// shown in the band plan is marked. The rows are in the order the variants were made.
+class VariantsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Name, Made, RulesBroken, Unplaced, LargestDifference, SameBand, ColumnCount };
+
+    explicit VariantsModel(QObject* parent = nullptr);
+    // The variants of the problem (both owned by the caller); `shown` the row of the plan shown, -1: none.
+    void setVariants(const planning::Problem* problem, const std::vector<planning::Variant>* variants, int shown);
+    const planning::Figures& figures(int row) const { return m_figures[std::size_t(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const std::vector<planning::Variant>* m_variants = nullptr;
+    std::vector<planning::Figures> m_figures; // per variant, measured against the problem as it is now
+    int m_shown = -1;
+    int m_best = -1;
+};
+
+// The band (from 0) a rule "Kurs in Schiene" holds the course to, -1 for none: a pinned course.
+int pinnedBand(const planning::Problem& problem, int course);
+
+// Two plans of one problem side by side: each figure of both, which is better, and the courses whose band
+// differs, in course order.
+struct VariantComparison {
+    struct Row {
+        QString name; // "Nichtwahlen"
+        QString first;
+        QString second;
+        int better = 0; // 1 or 2: that plan's figure is better; 0: equal
+    };
+    std::vector<Row> rows; // the figures in the order plans are compared, then the verdict of the whole
+    std::vector<int> moved;
+};
+VariantComparison compareVariantPlans(const planning::Problem& problem, const planning::Plan& first,
+    const planning::Plan& second);
 
 } // namespace fw::coordinator

@@ -271,15 +271,11 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTexts);
     MainWindow window;
     // The course planning plans the pupils of the file that was read last.
-    auto* planning = new PlanningTab;
-    window.addTab(planning, QStringLiteral("Kursplanung"));
-    QObject::connect(&window, &MainWindow::readingFinished, planning, [&window, planning](bool ok) {
-        if (ok)
-            planning->setCollection(window.collection(), window.currentFile());
-    });
-    // A school's screen may be smaller than the window's size in its form (1024 x 768 is common).
+    window.setPlanningTab(new PlanningTab);
+    // A school's screen may be smaller than the window's size in its form (1024 x 768 is common), or
+    // much larger.
     if (const QScreen* screen = window.screen())
-        window.resize(window.size().boundedTo(screen->availableGeometry().size()));
+        window.resize(MainWindow::sizeFor(window.size(), screen->availableGeometry().size()));
     window.show();
     if (!options->input.isEmpty())
         window.openFile(options->input);

@@ -14,7 +14,10 @@ using detail::csvCells;
 using detail::csvField;
 
 namespace {
+    // Version 2 is written only for a file with variants, so that a file without them stays as it was.
     const QString Magic = QStringLiteral("Kursplan;1");
+    const QString MagicWithVariants = QStringLiteral("Kursplan;2");
+    const QString TimeFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 
     QString line(const QStringList& fields)
     {
@@ -23,12 +26,33 @@ namespace {
             out.append(csvField(f));
         return out.join(QLatin1Char(';')) + QLatin1Char('\n');
     }
+
+    QString planLines(const Problem& p, const Plan& plan)
+    {
+        QString text;
+        for (int c = 0; c < int(plan.bandOfCourse.size()); ++c)
+            text += line({ QStringLiteral("Schiene"), p.courseName(c), QString::number(plan.bandOfCourse[std::size_t(c)] + 1) });
+        for (std::size_t i = 0; i < p.pupils.size() && i < plan.courseOfChoice.size(); ++i) {
+            QStringList fields { QStringLiteral("Platz"), p.pupils[i].name };
+            for (int c : plan.courseOfChoice[i])
+                fields << (c >= 0 ? p.courseName(c) : QString());
+            text += line(fields);
+        }
+        return text;
+    }
+
+    // The lines "Schiene" and "Platz" of one plan, kept until the year is known.
+    struct PlanLines {
+        int line = 0; // of its "Variante" line; 0 for the plan shown
+        Variant variant;
+        std::vector<std::pair<int, QStringList>> bands, placements;
+    };
 } // namespace
 
 QByteArray kursplanBytes(const Kursplan& k)
 {
     const Problem& p = k.problem;
-    QString text = Magic + QLatin1Char('\n');
+    QString text = (k.variants.empty() ? Magic : MagicWithVariants) + QLatin1Char('\n');
     text += line({ QStringLiteral("Schienen"), QString::number(p.bands) });
     for (const Offer& o : p.offers)
         text += line({ QStringLiteral("Fach"), o.subject, o.kursart, QString::number(o.courses), QString::number(o.least),
@@ -41,15 +65,11 @@ QByteArray kursplanBytes(const Kursplan& k)
             fields << p.offers[std::size_t(o)].subject << p.offers[std::size_t(o)].kursart;
         text += line(fields);
     }
-    if (!k.plan.empty()) {
-        for (int c = 0; c < int(k.plan.bandOfCourse.size()); ++c)
-            text += line({ QStringLiteral("Schiene"), p.courseName(c), QString::number(k.plan.bandOfCourse[std::size_t(c)] + 1) });
-        for (std::size_t i = 0; i < p.pupils.size() && i < k.plan.courseOfChoice.size(); ++i) {
-            QStringList fields { QStringLiteral("Platz"), p.pupils[i].name };
-            for (int c : k.plan.courseOfChoice[i])
-                fields << (c >= 0 ? p.courseName(c) : QString());
-            text += line(fields);
-        }
+    if (!k.plan.empty())
+        text += planLines(p, k.plan);
+    for (const Variant& v : k.variants) {
+        text += line({ QStringLiteral("Variante"), v.name, v.made.toString(TimeFormat), QString::number(v.seed) });
+        text += planLines(p, v.plan);
     }
     return text.toUtf8();
 }
@@ -64,8 +84,8 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
     if (text.badLine > 0)
         return fail(text.badLine, QStringLiteral("Die Zeile ist nicht in UTF-8 geschrieben; ein Kursplan ist es durchweg."));
     const QStringList& lines = text.lines;
-    if (lines.isEmpty() || lines[0] != Magic)
-        return fail(1, QStringLiteral("Die Datei ist kein Kursplan (erste Zeile „%1“ erwartet).").arg(Magic));
+    if (lines.isEmpty() || (lines[0] != Magic && lines[0] != MagicWithVariants))
+        return fail(1, QStringLiteral("Die Datei ist kein Kursplan (erste Zeile „%1“ oder „%2“ erwartet).").arg(Magic, MagicWithVariants));
 
     // The year first (bands, offers, rules, pupils), checked as a whole; then the plan, checked as a plan
     // the search made is: every course in one band that exists, every pupil once, each of his courses one
@@ -83,7 +103,8 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
     QHash<QString, int> pupilLine; // case-folded name -> line
     std::vector<int> offerLine;
     int courses = 0, choices = 0;
-    std::vector<std::pair<int, QStringList>> bandLines, placements;
+    // The plan shown, then one per variant; a line "Variante" begins the next.
+    std::vector<PlanLines> plans(1);
     for (int i = 1; i < int(lines.size()); ++i) {
         const QString& raw = lines[i];
         if (raw.trimmed().isEmpty())
@@ -148,13 +169,27 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
             p.pupils.push_back(pupil);
         } else if (kind == QLatin1String("Schiene")) {
             // Kept until every course is known; no more than a year has courses, so a huge file is not kept.
-            if (int(bandLines.size()) == MostCourses)
+            if (int(plans.back().bands.size()) == MostCourses)
                 return fail(n, QStringLiteral("Mehr als %1 Zeilen „Schiene“: mehr, als ein Jahrgang Kurse hat.").arg(MostCourses));
-            bandLines.push_back({ n, f });
+            plans.back().bands.push_back({ n, f });
         } else if (kind == QLatin1String("Platz")) {
-            if (int(placements.size()) == MostPupils)
+            if (int(plans.back().placements.size()) == MostPupils)
                 return fail(n, QStringLiteral("Mehr als %1 Zeilen „Platz“: mehr, als ein Jahrgang Schüler hat.").arg(MostPupils));
-            placements.push_back({ n, f });
+            plans.back().placements.push_back({ n, f });
+        } else if (kind == QLatin1String("Variante")) {
+            if (int(plans.size()) > MostVariants)
+                return fail(n, QStringLiteral("Mehr als %1 Varianten.").arg(MostVariants));
+            PlanLines next;
+            next.line = n;
+            bool ok = false;
+            if (f.size() == 4) {
+                next.variant.name = f[1];
+                next.variant.made = QDateTime::fromString(f[2], TimeFormat);
+                next.variant.seed = f[3].toULongLong(&ok);
+            }
+            if (!ok || next.variant.name.trimmed().isEmpty() || !next.variant.made.isValid())
+                return fail(n, QStringLiteral("„Variante;NAME;JJJJ-MM-TTTHH:MM:SS;STARTWERT“ erwartet."));
+            plans.push_back(std::move(next));
         } else {
             return fail(n, QStringLiteral("Unbekannte Zeile „%1“.").arg(kind.left(40)));
         }
@@ -163,68 +198,87 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
         return fail(0, QStringLiteral("Die Zeile „Schienen“ fehlt."));
     if (const QString clash = courseNameClash(p); !clash.isEmpty())
         return fail(0, clash);
-    if (bandLines.empty()) {
-        if (!placements.empty())
-            return fail(placements.front().first, QStringLiteral("Eine Zeile „Platz“ ohne Zeilen „Schiene“."));
-        out = std::move(k);
-        return true;
-    }
-
     QHash<QString, int> courseIndex;
     for (int c = 0; c < p.courseCount(); ++c)
         courseIndex.insert(p.courseName(c).toCaseFolded(), c);
     const auto course = [&](const QString& name) { return courseIndex.value(name.trimmed().toCaseFolded(), -1); };
-    k.plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
-    std::vector<int> bandLineOf(std::size_t(p.courseCount()), 0);
-    for (const auto& [n, f] : bandLines) {
-        int band = 0;
-        const int c = f.size() == 3 ? course(f[1]) : -1;
-        if (c < 0 || !integer(f[2], 1, p.bands, band))
-            return fail(n, QStringLiteral("„Schiene;KURS;N“ mit einem Kurs und einer Schiene von 1 bis %1 erwartet.").arg(p.bands));
-        if (bandLineOf[std::size_t(c)] > 0)
-            return fail(n, QStringLiteral("Der Kurs %1 steht schon in Zeile %2.").arg(p.courseName(c)).arg(bandLineOf[std::size_t(c)]));
-        bandLineOf[std::size_t(c)] = n;
-        k.plan.bandOfCourse[std::size_t(c)] = band - 1;
-    }
-    for (int c = 0; c < int(k.plan.bandOfCourse.size()); ++c)
-        if (k.plan.bandOfCourse[std::size_t(c)] < 0)
-            return fail(0, QStringLiteral("Für den Kurs %1 fehlt die Zeile „Schiene“.").arg(p.courseName(c)));
     QHash<QString, int> pupilIndex;
     for (int i = 0; i < int(p.pupils.size()); ++i)
         pupilIndex.insert(p.pupils[std::size_t(i)].name.toCaseFolded(), i);
-    k.plan.courseOfChoice.resize(p.pupils.size());
-    std::vector<int> placedLine(p.pupils.size(), 0);
-    for (const auto& [n, f] : placements) {
-        const int i = pupilIndex.value(f.value(1).toCaseFolded(), -1);
-        if (i < 0)
-            return fail(n, QStringLiteral("„%1“ steht in keiner Zeile „Schüler“.").arg(f.value(1)));
-        if (placedLine[std::size_t(i)] > 0)
-            return fail(n, QStringLiteral("Die Kurse von „%1“ stehen schon in Zeile %2.").arg(f[1]).arg(placedLine[std::size_t(i)]));
-        placedLine[std::size_t(i)] = n;
-        const Pupil& pupil = p.pupils[std::size_t(i)];
-        if (int(f.size()) != 2 + int(pupil.choices.size()))
-            return fail(n, QStringLiteral("Für jede der %1 Wahlen ein Kurs oder ein leeres Feld erwartet.").arg(pupil.choices.size()));
-        std::vector<int> courseInBand(std::size_t(p.bands), -1);
-        for (std::size_t j = 0; j < pupil.choices.size(); ++j) {
-            const QString& name = f[int(j) + 2];
-            const int c = name.isEmpty() ? -1 : course(name);
-            if (!name.isEmpty() && (c < 0 || p.offerOfCourse(c) != pupil.choices[j]))
-                return fail(n, QStringLiteral("„%1“ ist kein Kurs der %2. Wahl.").arg(name).arg(j + 1));
-            if (c >= 0) {
-                int& there = courseInBand[std::size_t(k.plan.bandOfCourse[std::size_t(c)])];
-                if (there >= 0)
-                    return fail(n, QStringLiteral("„%1“ sitzt in Schiene %2 in %3 und in %4; ein Schüler hat je Schiene einen Kurs.")
-                                       .arg(pupil.name)
-                                       .arg(k.plan.bandOfCourse[std::size_t(c)] + 1)
-                                       .arg(p.courseName(there), p.courseName(c)));
-                there = c;
-            }
-            k.plan.courseOfChoice[std::size_t(i)].push_back(c);
+
+    // One plan from its lines, checked as a plan the search made.
+    const auto readPlan = [&](const PlanLines& lines, Plan& plan) {
+        const auto& bandLines = lines.bands;
+        const auto& placements = lines.placements;
+        if (bandLines.empty()) {
+            if (!placements.empty())
+                return fail(placements.front().first, QStringLiteral("Eine Zeile „Platz“ ohne Zeilen „Schiene“."));
+            if (lines.line > 0)
+                return fail(lines.line, QStringLiteral("Eine Variante ohne Zeilen „Schiene“."));
+            return true;
         }
+        const auto missing = [&](const QString& what) {
+            return lines.line > 0 ? QStringLiteral("Variante „%1“ (Zeile %2): %3").arg(lines.variant.name).arg(lines.line).arg(what) : what;
+        };
+        plan.bandOfCourse.assign(std::size_t(p.courseCount()), -1);
+        std::vector<int> bandLineOf(std::size_t(p.courseCount()), 0);
+        for (const auto& [n, f] : bandLines) {
+            int band = 0;
+            const int c = f.size() == 3 ? course(f[1]) : -1;
+            if (c < 0 || !integer(f[2], 1, p.bands, band))
+                return fail(n, QStringLiteral("„Schiene;KURS;N“ mit einem Kurs und einer Schiene von 1 bis %1 erwartet.").arg(p.bands));
+            if (bandLineOf[std::size_t(c)] > 0)
+                return fail(n, QStringLiteral("Der Kurs %1 steht schon in Zeile %2.").arg(p.courseName(c)).arg(bandLineOf[std::size_t(c)]));
+            bandLineOf[std::size_t(c)] = n;
+            plan.bandOfCourse[std::size_t(c)] = band - 1;
+        }
+        for (int c = 0; c < int(plan.bandOfCourse.size()); ++c)
+            if (plan.bandOfCourse[std::size_t(c)] < 0)
+                return fail(0, missing(QStringLiteral("Für den Kurs %1 fehlt die Zeile „Schiene“.").arg(p.courseName(c))));
+        plan.courseOfChoice.resize(p.pupils.size());
+        std::vector<int> placedLine(p.pupils.size(), 0);
+        for (const auto& [n, f] : placements) {
+            const int i = pupilIndex.value(f.value(1).toCaseFolded(), -1);
+            if (i < 0)
+                return fail(n, QStringLiteral("„%1“ steht in keiner Zeile „Schüler“.").arg(f.value(1)));
+            if (placedLine[std::size_t(i)] > 0)
+                return fail(n, QStringLiteral("Die Kurse von „%1“ stehen schon in Zeile %2.").arg(f[1]).arg(placedLine[std::size_t(i)]));
+            placedLine[std::size_t(i)] = n;
+            const Pupil& pupil = p.pupils[std::size_t(i)];
+            if (int(f.size()) != 2 + int(pupil.choices.size()))
+                return fail(n, QStringLiteral("Für jede der %1 Wahlen ein Kurs oder ein leeres Feld erwartet.").arg(pupil.choices.size()));
+            std::vector<int> courseInBand(std::size_t(p.bands), -1);
+            for (std::size_t j = 0; j < pupil.choices.size(); ++j) {
+                const QString& name = f[int(j) + 2];
+                const int c = name.isEmpty() ? -1 : course(name);
+                if (!name.isEmpty() && (c < 0 || p.offerOfCourse(c) != pupil.choices[j]))
+                    return fail(n, QStringLiteral("„%1“ ist kein Kurs der %2. Wahl.").arg(name).arg(j + 1));
+                if (c >= 0) {
+                    int& there = courseInBand[std::size_t(plan.bandOfCourse[std::size_t(c)])];
+                    if (there >= 0)
+                        return fail(n, QStringLiteral("„%1“ sitzt in Schiene %2 in %3 und in %4; ein Schüler hat je Schiene einen Kurs.")
+                                           .arg(pupil.name)
+                                           .arg(plan.bandOfCourse[std::size_t(c)] + 1)
+                                           .arg(p.courseName(there), p.courseName(c)));
+                    there = c;
+                }
+                plan.courseOfChoice[std::size_t(i)].push_back(c);
+            }
+        }
+        for (std::size_t i = 0; i < p.pupils.size(); ++i)
+            if (placedLine[i] == 0)
+                return fail(0, missing(QStringLiteral("Für „%1“ fehlt die Zeile „Platz“.").arg(p.pupils[i].name)));
+        return true;
+    };
+    if (!readPlan(plans.front(), k.plan))
+        return false;
+    for (std::size_t v = 1; v < plans.size(); ++v) {
+        Plan plan;
+        if (!readPlan(plans[v], plan))
+            return false;
+        k.variants.push_back(std::move(plans[v].variant));
+        k.variants.back().plan = std::move(plan);
     }
-    for (std::size_t i = 0; i < p.pupils.size(); ++i)
-        if (placedLine[i] == 0)
-            return fail(0, QStringLiteral("Für „%1“ fehlt die Zeile „Platz“.").arg(p.pupils[i].name));
     out = std::move(k);
     return true;
 }

@@ -13,42 +13,6 @@ namespace fw::planning {
 
 using detail::Compiled;
 
-namespace {
-    struct KindName {
-        RuleKind kind;
-        const char* name;
-    };
-    constexpr KindName KindNames[] = {
-        { RuleKind::CourseInBand, "Kurs in Schiene" },
-        { RuleKind::CourseNotInBand, "Kurs nicht in Schiene" },
-        { RuleKind::KursartInBands, "Kursart in Schienen" },
-        { RuleKind::CoursesTogether, "Kurse in einer Schiene" },
-        { RuleKind::CoursesApart, "Kurse nicht in einer Schiene" },
-        { RuleKind::PupilInCourse, "Schüler in Kurs" },
-        { RuleKind::PupilNotInCourse, "Schüler nicht in Kurs" },
-        { RuleKind::MostPerBand, "Höchstens je Schiene" },
-        { RuleKind::Teacher, "Lehrkraft" },
-    };
-} // namespace
-
-QString ruleKindName(RuleKind kind)
-{
-    for (const KindName& k : KindNames)
-        if (k.kind == kind)
-            return QString::fromUtf8(k.name);
-    return {};
-}
-
-bool ruleKindFromName(const QString& name, RuleKind& kind)
-{
-    for (const KindName& k : KindNames)
-        if (name.trimmed().compare(QString::fromUtf8(k.name), Qt::CaseInsensitive) == 0) {
-            kind = k.kind;
-            return true;
-        }
-    return false;
-}
-
 int Problem::courseCount() const
 {
     int n = 0;

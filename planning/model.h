@@ -9,6 +9,8 @@
 // the order plans are compared; Bounds are what no plan can beat. The Planner (planning/planner.h) searches
 // for the best plan; placePupils() turns a band for each course into a whole plan, for a course the
 // coordinator moves by hand.
+#include "planning/rulekinds.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -40,17 +42,6 @@ struct Pupil {
     std::vector<int> choices; // indices into Problem::offers, each at most once, in the input's order
 };
 
-enum class RuleKind {
-    CourseInBand, // "Kurs in Schiene;KURS;N"
-    CourseNotInBand, // "Kurs nicht in Schiene;KURS;N"
-    KursartInBands, // "Kursart in Schienen;KURSART;VON-BIS"
-    CoursesTogether, // "Kurse in einer Schiene;KURS;KURS"
-    CoursesApart, // "Kurse nicht in einer Schiene;KURS;KURS"
-    PupilInCourse, // "Schüler in Kurs;SCHÜLER;KURS"
-    PupilNotInCourse, // "Schüler nicht in Kurs;SCHÜLER;KURS"
-    MostPerBand, // "Höchstens je Schiene;FACH;N"
-    Teacher, // "Lehrkraft;KURS;KÜRZEL"
-};
 
 // A rule as the coordinator writes it: the kind and its two texts, resolved against the problem when the
 // planner starts (validate()).
@@ -60,10 +51,6 @@ struct Rule {
     QString b;
     QString origin; // where it was read ("regeln.csv, Zeile 3"), for messages; may be empty
 };
-
-// The German name of a kind as the rules file writes it ("Kurs in Schiene"), and back (false: unknown).
-QString ruleKindName(RuleKind kind);
-bool ruleKindFromName(const QString& name, RuleKind& kind);
 
 struct Problem {
     std::vector<Offer> offers;

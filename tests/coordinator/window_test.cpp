@@ -1,11 +1,15 @@
 // The coordinator's window: the reading runs on a worker and reports through the watcher's signals;
 // "Abbrechen" stops it; the views fill from the collection read.
 #include "coordinator/MainWindow.h"
+#include "coordinator/PlanningTab.h"
 #include "coordinator/TableModel.h"
 #include "sample_pupils.h"
 
 #include <QAbstractItemModelTester>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QSortFilterProxyModel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -98,4 +102,44 @@ TEST(Model, EveryViewPassesTheModelTesterAndDrillsDownThroughTheProxy)
         const auto& advanced = sampleCollection().pupils[std::size_t(i)].choice.advanced;
         EXPECT_TRUE(std::find(advanced.begin(), advanced.end(), subject) != advanced.end());
     }
+}
+
+// The window with the tab "Kursplanung": closing it with unsaved planning asks, and "Abbrechen" keeps it
+// open; the menu "Bearbeiten" names the change its entries undo and redo.
+TEST(Window, ClosingAsksBeforeUnsavedPlanningIsLost)
+{
+    MainWindow window;
+    auto* tab = new PlanningTab;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    int asked = 0;
+    tab->setDialogs({ [&](QWidget*, const QString&) {
+                         ++asked;
+                         return answer;
+                     },
+        [](QWidget*, const PlanningTab::PathRequest&) { return QString(); }, [](QWidget*, const QString&) {} });
+    window.setPlanningTab(tab);
+    tab->setCollection(sampleCollection(), QStringLiteral("daten.agn"));
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 0);
+
+    window.show();
+    tab->findChild<QSpinBox*>(QStringLiteral("bandsSpin"))->setValue(11);
+    auto* edit = window.findChild<QMenu*>(QStringLiteral("editMenu"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->actions().value(0)->text(), QStringLiteral("Rückgängig: Schienen: 11"));
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.isVisible());
+    answer = QMessageBox::Discard;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(Window, TakesMostOfALargeScreenAndNoMoreThanASmallOne)
+{
+    const QSize form(1100, 720);
+    EXPECT_EQ(MainWindow::sizeFor(form, QSize(1024, 740)), QSize(1024, 720));
+    EXPECT_EQ(MainWindow::sizeFor(form, QSize(1920, 1050)), QSize(1728, 945));
+    EXPECT_EQ(MainWindow::sizeFor(form, QSize(800, 600)), QSize(800, 600));
 }

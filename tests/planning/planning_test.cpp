@@ -9,6 +9,7 @@
 #include "../evaluation/sample_pupils.h"
 
 #include <QDir>
+#include <set>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -327,6 +328,88 @@ TEST(Kursplan, ProblemRulesAndPlanComeBackAsSaved)
         EXPECT_FALSE(readKursplan(broken, "plan.kursplan", opened, error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(message))) << error.toStdString();
     }
+}
+
+// A file as the program wrote it before it kept variants: read as it stands, and written again unchanged.
+TEST(Kursplan, AFileWithoutVariantsReadsAsBefore)
+{
+    const QByteArray written = QByteArrayLiteral("Kursplan;1\n"
+                                                 "Schienen;3\n"
+                                                 "Fach;Mathematik;LK;1;0;0\n"
+                                                 "Fach;Deutsch;GK;2;0;25\n"
+                                                 "Regel;Kurs in Schiene;Mathematik-LK1;1\n"
+                                                 "Regel;Lehrkraft;Deutsch-GK1;MÜL\n"
+                                                 "Schüler;Ölmez, Ali (01.02.2009);Mathematik;LK;Deutsch;GK\n"
+                                                 "Schüler;Berg, Eva (13.07.2008);Deutsch;GK\n"
+                                                 "Schiene;Mathematik-LK1;1\n"
+                                                 "Schiene;Deutsch-GK1;2\n"
+                                                 "Schiene;Deutsch-GK2;3\n"
+                                                 "Platz;Ölmez, Ali (01.02.2009);Mathematik-LK1;Deutsch-GK1\n"
+                                                 "Platz;Berg, Eva (13.07.2008);Deutsch-GK2\n");
+    Kursplan read;
+    QString error;
+    ASSERT_TRUE(readKursplan(written, "alt.txt", read, error)) << error.toStdString();
+    EXPECT_TRUE(read.variants.empty());
+    EXPECT_EQ(read.plan.bandOfCourse, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ(kursplanBytes(read), written);
+}
+
+TEST(Kursplan, VariantsComeBackAsSavedAndABrokenOneIsRefused)
+{
+    const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
+    Kursplan saved { year.problem, year.planted, {} };
+    std::vector<int> shifted = year.planted.bandOfCourse;
+    for (int& band : shifted)
+        band = (band + 1) % year.problem.bands;
+    const QDateTime made(QDate(2026, 12, 18), QTime(2, 14, 5));
+    saved.variants.push_back({ QStringLiteral("Blocken 1"), made, 7, year.planted });
+    saved.variants.push_back({ QStringLiteral("Von Hand; \"Kopie\""), made.addSecs(60), 0, placePupils(year.problem, shifted) });
+    const QByteArray bytes = kursplanBytes(saved);
+    EXPECT_TRUE(bytes.startsWith("Kursplan;2\n"));
+    Kursplan opened;
+    QString error;
+    ASSERT_TRUE(readKursplan(bytes, "plan.txt", opened, error)) << error.toStdString();
+    ASSERT_EQ(opened.variants.size(), 2u);
+    EXPECT_EQ(opened.variants[1].name, saved.variants[1].name);
+    EXPECT_EQ(opened.variants[1].made, made.addSecs(60));
+    EXPECT_EQ(opened.variants[0].seed, 7u);
+    EXPECT_EQ(opened.variants[1].plan.bandOfCourse, saved.variants[1].plan.bandOfCourse);
+    EXPECT_EQ(opened.variants[1].plan.courseOfChoice, saved.variants[1].plan.courseOfChoice);
+    EXPECT_EQ(opened.plan.bandOfCourse, saved.plan.bandOfCourse);
+    EXPECT_EQ(kursplanBytes(opened), bytes);
+
+    // A variant is checked as the plan shown is; a fault names the line or the variant.
+    const int second = int(bytes.indexOf("Variante;\"Von Hand"));
+    ASSERT_GT(second, 0);
+    const QByteArray secondVariant = bytes.mid(second);
+    const QByteArray firstPlatz = secondVariant.mid(secondVariant.indexOf("Platz;"), secondVariant.indexOf('\n', secondVariant.indexOf("Platz;")) - secondVariant.indexOf("Platz;") + 1);
+    for (const auto& [broken, message] : std::vector<std::pair<QByteArray, const char*>> {
+             { QByteArray(bytes).replace("Variante;Blocken 1;2026-12-18T02:14:05;7", "Variante;Blocken 1;gestern;7"), "„Variante;NAME;" },
+             { bytes.left(second) + QByteArray(secondVariant).replace(firstPlatz, ""), "Variante „Von Hand" },
+             { bytes + "Variante;Leer;2026-12-18T02:14:05;1\n", "Eine Variante ohne Zeilen „Schiene“" } }) {
+        EXPECT_FALSE(readKursplan(broken, "plan.txt", opened, error)) << message;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(message))) << error.toStdString();
+    }
+}
+
+// The one table of rule kinds: every kind has its row, and its name reads back whatever its case.
+TEST(RuleKinds, EveryKindHasOneRowAndItsNameReadsBack)
+{
+    std::set<RuleKind> kinds;
+    std::set<QString> names;
+    for (const RuleKindInfo& info : ruleKinds()) {
+        kinds.insert(info.kind);
+        names.insert(QString::fromUtf8(info.name));
+        RuleKind read = RuleKind::Teacher;
+        EXPECT_TRUE(ruleKindFromName(QStringLiteral("  ") + QString::fromUtf8(info.name).toUpper() + QStringLiteral(" "), read));
+        EXPECT_EQ(read, info.kind);
+        EXPECT_EQ(ruleKindName(info.kind), QString::fromUtf8(info.name));
+        EXPECT_EQ(&ruleKindInfo(info.kind), &info);
+    }
+    EXPECT_EQ(kinds.size(), std::size_t(int(RuleKind::Teacher) + 1));
+    EXPECT_EQ(names.size(), kinds.size());
+    RuleKind unknown;
+    EXPECT_FALSE(ruleKindFromName(QStringLiteral("Kurs in Schienen"), unknown));
 }
 
 TEST(Model, BoundsAndPlacementByHand)

@@ -1,0 +1,134 @@
+#include "coordinator/PlanningFigures.h"
+
+#include "planning/report.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+
+namespace fw::coordinator {
+
+using planning::Verdict;
+
+namespace {
+    QString decimal(double value)
+    {
+        return QLocale(QLocale::German, QLocale::Germany).toString(value, 'f', 1);
+    }
+
+    // "2, 1, 1, 0" with at most eight entries.
+    QString differencesText(const std::vector<int>& differences)
+    {
+        if (differences.empty())
+            return QStringLiteral("–");
+        constexpr std::size_t Shown = 8;
+        QStringList parts;
+        for (std::size_t i = 0; i < std::min(Shown, differences.size()); ++i)
+            parts.append(QString::number(differences[i]));
+        if (differences.size() > Shown)
+            parts.append(QStringLiteral("…"));
+        return parts.join(QStringLiteral(", "));
+    }
+} // namespace
+
+QString figuresHtml(const FiguresInput& in)
+{
+    const planning::Snapshot& r = in.result;
+    const planning::Bounds& b = r.bounds;
+    const bool planned = !r.plan.empty();
+    QString html;
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped(); };
+
+    QString status;
+    if (in.problem.pupils.empty())
+        status = QStringLiteral("Noch keine Wahlen: eine Sammeldatei, eine CSV-Datei der Wahlen oder einen Kursplan öffnen.");
+    else if (!in.problemError.isEmpty())
+        status = QStringLiteral("<span style='color:#b00000'><b>So nicht planbar:</b> %1</span>").arg(escaped(in.problemError));
+    else if (in.running)
+        status = QStringLiteral("<b>Blocken läuft</b> seit %1 s (Runde %2) – der beste Plan bisher:")
+                     .arg(decimal(r.seconds))
+                     .arg(r.rounds);
+    else if (!planned)
+        status = b.unsolvable
+            ? QStringLiteral("<span style='color:#b00000'><b>unlösbar:</b> %1</span>").arg(escaped(b.unsolvableReason))
+            : QStringLiteral("Noch kein Plan: „Blocken“ legt die Kurse auf die Schienen.");
+    else if (r.verdict == Verdict::Optimal)
+        status = QStringLiteral("<span style='color:#006000'><b>optimal</b></span>: kein Plan kann besser sein.");
+    else if (r.verdict == Verdict::Unsolvable)
+        status = QStringLiteral("<span style='color:#b00000'><b>unlösbar:</b> %1</span> Gezeigt ist der beste gefundene Plan.")
+                     .arg(escaped(r.reason));
+    else
+        status = QStringLiteral("<b>offen</b>: der beste gefundene Plan; ob ein besserer möglich ist, ist nicht gezeigt.");
+    html += QStringLiteral("<p>%1</p>").arg(status);
+
+    // Each figure beside what no plan can beat; green where it meets it.
+    const auto row = [&](const QString& name, const QString& value, const QString& bound, bool met) {
+        const QString shown = !planned ? QStringLiteral("–")
+            : met                      ? QStringLiteral("<span style='color:#006000'>%1</span>").arg(value)
+                                       : QStringLiteral("<b>%1</b>").arg(value);
+        html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td>%3</td></tr>").arg(name, shown, bound);
+    };
+    html += QStringLiteral("<table cellspacing='0' cellpadding='2'>"
+                           "<tr><th align='left'>Kennzahl</th><th align='right'>Plan</th>"
+                           "<th align='left'>&nbsp;&nbsp;Schranke</th></tr>");
+    const auto bound = [](const QString& text) { return QStringLiteral("&nbsp;&nbsp;") + text; };
+    row(QStringLiteral("Regelverstöße"), QString::number(r.figures.rulesBroken), bound(QStringLiteral("0")),
+        r.figures.rulesBroken == 0);
+    row(QStringLiteral("Nichtwahlen"), QString::number(r.figures.unplaced), bound(QStringLiteral("0")), r.figures.unplaced == 0);
+    row(QStringLiteral("Größte Kursdifferenz"), QString::number(r.figures.largestDifference()),
+        bound(QString::number(b.largestDifference())), r.figures.largestDifference() <= b.largestDifference());
+    row(QStringLiteral("Kursdifferenzen"), differencesText(r.figures.differences), bound(differencesText(b.differences)),
+        r.figures.differences == b.differences);
+    row(QStringLiteral("Parallele Kurse in einer Schiene"), QString::number(r.figures.sameBand),
+        bound(QString::number(b.sameBand)), r.figures.sameBand <= b.sameBand);
+    html += QStringLiteral("<tr><td>Schienen</td><td align='right'>%1</td><td>%2</td></tr>")
+                .arg(in.problem.bands)
+                .arg(bound(QStringLiteral("mindestens %1%2")
+                               .arg(b.bands)
+                               .arg(b.bandsReason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(escaped(b.bandsReason)))));
+    if (planned || in.running) {
+        QString time = QStringLiteral("%1 s").arg(decimal(r.seconds));
+        // Only while the plan shown is the search's own: after a change by hand it would speak of another plan.
+        if (r.secondsToAllPlaced >= 0 && r.figures.unplaced == 0)
+            time += QStringLiteral(", alle Wahlen gesetzt nach %1 s").arg(decimal(r.secondsToAllPlaced));
+        html += QStringLiteral("<tr><td>Gesucht</td><td colspan='2' align='left'>%1</td></tr>").arg(time);
+    }
+    html += QStringLiteral("</table>");
+    html += QStringLiteral("<p><small>Schranke: was kein Plan unterbieten kann; ein Plan, der jede Schranke "
+                           "erreicht, ist optimal.</small></p>");
+
+    if (!planned || !in.problemError.isEmpty())
+        return html;
+    // What the figures stand for, by subject: the sizes behind the differences, how often each difference
+    // occurs per kind of course, what keeps the Nichtwahlen out, and each broken rule.
+    const planning::PlanReport report = planning::planReport(in.problem, r.plan);
+    const auto section = [&](const QString& heading, const QStringList& lines, const char* colour = nullptr) {
+        if (lines.isEmpty())
+            return;
+        QStringList escapedLines;
+        for (const QString& line : lines)
+            escapedLines.append(escaped(line));
+        html += QStringLiteral("<p%1><b>%2</b><br>%3</p>")
+                    .arg(colour ? QStringLiteral(" style='color:%1'").arg(QString::fromLatin1(colour)) : QString(), heading,
+                        escapedLines.join(QStringLiteral("<br>")));
+    };
+    QStringList sizes;
+    for (const planning::OfferSizes& s : report.sizes)
+        if (s.difference > 0)
+            sizes.append(planning::offerSizesText(in.problem, s));
+    section(QStringLiteral("Kursdifferenzen nach Fach"), sizes);
+    QStringList histogram;
+    for (const planning::DifferenceGroup& group : report.histogram)
+        for (const planning::DifferenceCount& count : group.counts)
+            histogram.append(QStringLiteral("%1: %2").arg(planning::kursartGroupName(group.group),
+                planning::differenceText(in.problem, count, 8)));
+    section(QStringLiteral("Verteilung der Differenzen"), histogram);
+    QStringList collisions;
+    for (const planning::Collision& collision : report.collisions)
+        collisions.append(planning::collisionText(in.problem, collision));
+    section(QStringLiteral("Nichtwahlen nach Fach"), collisions);
+    section(QStringLiteral("Verletzte Regeln"), report.brokenRules, "#b00000");
+    return html;
+}
+
+} // namespace fw::coordinator
