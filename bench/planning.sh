@@ -101,7 +101,7 @@ for pupils in 150 200 250; do
     figures=$year/aus/kennzahlen.csv
     value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
     atBound=$(sed -n 's/.*Kursdifferenz an ihrer Schranke nach \([0-9.]*\) s.*/\1/p' "$year/ausgabe.txt")
-    sameBound=$(sed -n 's/.*Kurse eines Fachs in einer Schiene: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
+    sameBound=$(sed -n 's/.*Parallele Kurse in einer Schiene: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
     printf '%s %s | %s | %s | %s | %s | %s (%s) | %s (%s) | %s | %s | %s\n' "$pupils" "$seed" "$first" "$placed" "${atBound:--}" \
       "$(value Nichtwahlen)" "$largest" "$bound" "$(value 'Kurse eines Fachs in einer Schiene')" "${sameBound:--}" "$result" "$wall" "$cpu"
   done

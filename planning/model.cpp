@@ -107,6 +107,17 @@ int Problem::offerByName(const QString& subject, const QString& kursart) const
     return -1;
 }
 
+int Problem::mostOf(int offer) const
+{
+    const int own = offers[std::size_t(offer)].most;
+    return own > 0 ? own : std::max(0, largestSize);
+}
+
+int Problem::leastOf(int offer) const
+{
+    return std::max(0, offers[std::size_t(offer)].least);
+}
+
 std::vector<int> Problem::demand() const
 {
     std::vector<int> d(offers.size(), 0);
@@ -250,6 +261,17 @@ namespace detail {
                 error = QStringLiteral("%1%2: die Mindestgröße ist größer als die Höchstgröße.").arg(where, name);
                 return false;
             }
+            if (problem.largestSize > 0 && offer.most == 0 && offer.least > problem.largestSize) {
+                error = QStringLiteral("%1%2: die Mindestgröße %3 ist größer als die größte Kursgröße %4 der Schule.")
+                            .arg(where, name)
+                            .arg(offer.least)
+                            .arg(problem.largestSize);
+                return false;
+            }
+        }
+        if (problem.largestSize < 0) {
+            error = QStringLiteral("Die größte Kursgröße darf nicht negativ sein.");
+            return false;
         }
         if (int(problem.rules.size()) > MostRules) {
             error = QStringLiteral("%1 Regeln sind mehr, als die Planung für einen Jahrgang verarbeitet (höchstens %2).")
@@ -275,6 +297,10 @@ namespace detail {
         c.allowed.assign(std::size_t(c.courses), allBands(c.bands));
         c.namedCourse.assign(std::size_t(c.courses), 0);
         c.teacher.assign(std::size_t(c.courses), QString());
+        for (int k = 0; k < c.courses; ++k) {
+            c.leastSize.push_back(problem.leastOf(c.offerOf[std::size_t(k)]));
+            c.mostSize.push_back(problem.mostOf(c.offerOf[std::size_t(k)]));
+        }
 
         QHash<QString, int> pupilIndex;
         QHash<QString, int> twice; // names two pupils share: a rule naming one of them is refused
@@ -635,6 +661,8 @@ bool better(const Figures& a, const Figures& b)
 {
     if (a.rulesBroken != b.rulesBroken)
         return a.rulesBroken < b.rulesBroken;
+    if (a.sizeExcess != b.sizeExcess)
+        return a.sizeExcess < b.sizeExcess;
     if (a.unplaced != b.unplaced)
         return a.unplaced < b.unplaced;
     if (a.differences != b.differences)
@@ -644,7 +672,7 @@ bool better(const Figures& a, const Figures& b)
 
 bool operator==(const Figures& a, const Figures& b)
 {
-    return a.rulesBroken == b.rulesBroken && a.unplaced == b.unplaced && a.differences == b.differences && a.sameBand == b.sameBand;
+    return a.rulesBroken == b.rulesBroken && a.sizeExcess == b.sizeExcess && a.unplaced == b.unplaced && a.differences == b.differences && a.sameBand == b.sameBand;
 }
 
 std::vector<int> courseSizes(const Problem& problem, const Plan& plan)
@@ -698,6 +726,16 @@ Figures measure(const Problem& problem, const Plan& plan)
     const std::vector<int> size = courseSizes(problem, plan);
     for (int o = 0; o < int(problem.offers.size()); ++o) {
         const int k = problem.offers[std::size_t(o)].courses;
+        const int least = problem.leastOf(o), most = problem.mostOf(o);
+        for (int course = problem.firstCourse(o); course < problem.firstCourse(o) + k; ++course) {
+            const int n = size[std::size_t(course)];
+            const int missed = detail::sizeMiss(n, least, most);
+            if (missed == 0)
+                continue;
+            f.sizeExcess += missed;
+            f.sizeFaults.append(most > 0 && n > most ? QStringLiteral("%1: %2 Schüler, höchstens %3").arg(problem.courseName(course)).arg(n).arg(most)
+                                         : QStringLiteral("%1: %2 Schüler, mindestens %3").arg(problem.courseName(course)).arg(n).arg(least));
+        }
         if (k < 2)
             continue;
         const auto first = size.begin() + problem.firstCourse(o);
@@ -859,9 +897,51 @@ Bounds computeBounds(const Problem& problem)
                                           .arg(c.bands);
         }
     }
-    // Parallel courses: even when the offer's pupils divide evenly among them, else 1 apart; and courses
-    // of one offer share a band only when it has more courses than bands to take.
+    // Size limits no plan can meet: more choices than the Höchstens of all the offer's courses together
+    // leave the rest out; fewer choices than the Mindestens of all its courses leave some course short
+    // (every course counts, an empty one too: the course plan opens it).
     const std::vector<int> demand = problem.demand();
+    QStringList sizeReasons;
+    for (int o = 0; o < int(problem.offers.size()); ++o) {
+        const Offer& offer = problem.offers[std::size_t(o)];
+        const int k = offer.courses, d = demand[std::size_t(o)];
+        const int least = problem.leastOf(o), most = problem.mostOf(o);
+        if (k < 1)
+            continue;
+        const QString name = QStringLiteral("%1 (%2)").arg(offer.subject, offer.kursart);
+        if (most > 0 && d > (long long)most * k) {
+            bounds.unplaced += d - most * k;
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 höchstens %4 Schüler fassen aber nur %5.")
+                                   .arg(name)
+                                   .arg(d)
+                                   .arg(k == 1 ? QStringLiteral("ein Kurs mit") : QStringLiteral("%1 Kurse mit je").arg(k))
+                                   .arg(most)
+                                   .arg(most * k));
+        }
+        if (least > 0 && d < (long long)least * k) {
+            bounds.sizeExcess += least * k - d;
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 mindestens %4 Schülern brauchen aber %5.")
+                                   .arg(name)
+                                   .arg(d)
+                                   .arg(k == 1 ? QStringLiteral("ein Kurs mit") : QStringLiteral("%1 Kurse mit je").arg(k))
+                                   .arg(least)
+                                   .arg(least * k));
+        }
+    }
+    if (!sizeReasons.isEmpty()) {
+        bounds.unsolvable = true;
+        if (!bounds.unsolvableReason.isEmpty())
+            sizeReasons.prepend(bounds.unsolvableReason);
+        bounds.unsolvableReason = sizeReasons.join(QLatin1Char(' '));
+    }
+    // Parallel courses: even when the offer's pupils divide evenly among them, else 1 apart.
+    // Courses of one offer share a band only when it has more courses than bands to take. Among plans that
+    // place every choice with even courses (each course has pupils then), a course can only sit in a band
+    // where one of its pupils can take it with all his other choices in other bands: a pupil with three
+    // advanced courses in the bands they are kept to has none of his basic courses there, and a course fixed
+    // to a band takes that band from all its pupils.
+    const bool placesAll = !bounds.unsolvable && bounds.unplaced == 0;
+    std::vector<uint64_t> choiceBands;
     for (int o = 0; o < int(problem.offers.size()); ++o) {
         const int k = problem.offers[std::size_t(o)].courses;
         if (k < 2)
@@ -870,11 +950,49 @@ Bounds computeBounds(const Problem& problem)
         uint64_t bands = 0;
         for (int i = 0; i < k; ++i)
             bands |= c.allowed[std::size_t(problem.firstCourse(o) + i)];
-        const int m = std::max(1, std::popcount(bands));
-        for (int b = 0; b < m; ++b) {
-            const int inBand = k / m + (b < k % m ? 1 : 0);
-            bounds.sameBand += inBand * (inBand - 1) / 2;
+        const auto forcedPairs = [k](uint64_t usable) {
+            const int m = std::max(1, std::popcount(usable));
+            int pairs = 0;
+            for (int b = 0; b < m; ++b) {
+                const int inBand = k / m + (b < k % m ? 1 : 0);
+                pairs += inBand * (inBand - 1) / 2;
+            }
+            return pairs;
+        };
+        bounds.sameBandPlain += forcedPairs(bands);
+        uint64_t usable = placesAll ? 0 : bands;
+        for (int p : c.pupilsOfOffer[std::size_t(o)]) {
+            if (usable == bands)
+                break;
+            const Pupil& pupil = problem.pupils[std::size_t(p)];
+            const int n = int(pupil.choices.size());
+            choiceBands.assign(std::size_t(n), 0);
+            int mine = -1;
+            for (int j = 0; j < n; ++j) {
+                for (int course : c.options[std::size_t(c.choiceStart[std::size_t(p)] + j)])
+                    choiceBands[std::size_t(j)] |= c.allowed[std::size_t(course)];
+                if (pupil.choices[std::size_t(j)] == o)
+                    mine = j;
+            }
+            for (int b = 0; b < c.bands; ++b) {
+                if (!(bands >> b & 1) || (usable >> b & 1))
+                    continue;
+                // His other choices matched to the bands other than b.
+                std::vector<uint64_t> others;
+                for (int j = 0; j < n; ++j)
+                    if (j != mine)
+                        others.push_back(choiceBands[std::size_t(j)] & ~(uint64_t(1) << b));
+                std::vector<int> owner(std::size_t(c.bands), -1);
+                int placed = 0;
+                for (int j = 0; j < int(others.size()); ++j) {
+                    std::vector<char> seen(std::size_t(c.bands), 0);
+                    placed += augment(j, others, owner, seen);
+                }
+                if (placed == int(others.size()))
+                    usable |= uint64_t(1) << b;
+            }
         }
+        bounds.sameBand += forcedPairs(usable);
     }
     std::sort(bounds.differences.begin(), bounds.differences.end(), std::greater<>());
     return bounds;
@@ -882,8 +1000,51 @@ Bounds computeBounds(const Problem& problem)
 
 bool meetsBounds(const Figures& figures, const Bounds& bounds)
 {
-    return !bounds.unsolvable && figures.rulesBroken == 0 && figures.unplaced == 0 && figures.differences == bounds.differences
-        && figures.sameBand <= bounds.sameBand;
+    return !bounds.unsolvable && figures.rulesBroken == 0 && figures.sizeExcess == bounds.sizeExcess
+        && figures.unplaced == bounds.unplaced && figures.differences == bounds.differences && figures.sameBand <= bounds.sameBand;
+}
+
+namespace {
+    QString numbersText(const std::vector<int>& numbers)
+    {
+        QStringList texts;
+        for (int n : numbers)
+            texts.append(QString::number(n));
+        return texts.isEmpty() ? QStringLiteral("–") : texts.join(QLatin1Char(' '));
+    }
+} // namespace
+
+std::vector<CriterionVerdict> criterionVerdicts(const Figures& f, const Bounds& b)
+{
+    std::vector<CriterionVerdict> rows;
+    const auto row = [&](Criterion criterion, const char* name, const QString& value, const QString& bound, bool atBound, bool impossible) {
+        rows.push_back({ criterion, QString::fromUtf8(name), value, bound, atBound && !impossible, impossible });
+    };
+    // Rules and size limits: the bounds cannot tell which rule will be broken, so "unlösbar" goes to the
+    // criterion whose bound is above 0, or to the choices where the pupils or the solver show it.
+    const bool sizesImpossible = b.sizeExcess > 0;
+    const bool unplacedImpossible = b.unplaced > 0 || (b.unsolvable && !sizesImpossible);
+    row(Criterion::Rules, "Regelverstöße", QString::number(f.rulesBroken), QStringLiteral("0"), f.rulesBroken == 0, false);
+    row(Criterion::Sizes, "Schüler außerhalb der Kursgrößen", QString::number(f.sizeExcess), QString::number(b.sizeExcess),
+        f.sizeExcess <= b.sizeExcess, sizesImpossible);
+    row(Criterion::Unplaced, "Nichtwahlen", QString::number(f.unplaced), QString::number(b.unplaced), f.unplaced <= b.unplaced,
+        unplacedImpossible);
+    row(Criterion::Differences, "Kursdifferenzen", numbersText(f.differences), numbersText(b.differences),
+        f.differences == b.differences, false);
+    // The sharper same-band bound holds only among plans at the bounds before it; elsewhere the plain one.
+    const bool before = f.rulesBroken == 0 && f.sizeExcess == b.sizeExcess && f.unplaced == b.unplaced && f.differences == b.differences;
+    row(Criterion::SameBand, "Parallele Kurse in einer Schiene", QString::number(f.sameBand),
+        QString::number(before ? b.sameBand : b.sameBandPlain), f.sameBand <= (before ? b.sameBand : b.sameBandPlain), false);
+    return rows;
+}
+
+QString criterionVerdictText(const CriterionVerdict& verdict)
+{
+    if (verdict.impossible)
+        return QStringLiteral("unlösbar");
+    if (verdict.atBound)
+        return QStringLiteral("optimal");
+    return QStringLiteral("offen (Schranke %1)").arg(verdict.bound);
 }
 
 QString unplacedReason(const Problem& problem, const Plan& plan, int pupil, int choiceIndex)

@@ -192,6 +192,10 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         snap.seconds = timer.elapsed() / 1000.0;
         if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
             snap.secondsToAllPlaced = snap.seconds;
+        if (snap.figures.rulesBroken == 0 && snap.figures.sizeExcess <= snap.bounds.sizeExcess
+            && snap.figures.unplaced <= snap.bounds.unplaced && snap.figures.largestDifference() <= snap.bounds.largestDifference()
+            && snap.secondsToBound < 0)
+            snap.secondsToBound = snap.seconds;
     };
     const auto preview = [&](bool gained) {
         if (!gained || !improved)
@@ -235,7 +239,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
                 polishNew(second, secondPolished);
             gained |= consider(second.bestPlan(), secondFigures);
         }
-        const bool allPlaced = snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0;
+        const bool allPlaced = snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.figures.sizeExcess == 0;
         if (prover) {
             conflicts += ConflictsPerRound;
             if (answer == Prover::Answer::Impossible) {
