@@ -14,7 +14,7 @@
 # Beside each run its wall and CPU time, and as the floor the same program stopped after its first round
 # (reading, bounds, one round of search, writing).
 #
-#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|echt] [echt-sekunden]
+#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt] [echt-sekunden]
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -48,7 +48,7 @@ plan() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-if [ "$part" = alle ]; then
+if [ "$part" != echt ]; then
 echo "planted years, 11 bands (3 for LK), $seeds seeds, at most $seconds s each; medians"
 for pupils in 150 200 250; do
   : >"$folder/runs"
@@ -89,6 +89,7 @@ printf 'odd ring of single courses, 2 bands: %s, "%s"; %s s wall, %s s CPU\n' "$
   "$(awk -F';' '$1 == "Grund" { print $2 }' "$year/aus/kennzahlen.csv" | tr -d '\r')" "$wall" "$cpu"
 fi
 
+[ "$part" = geplant ] && exit 0
 # Real-shaped years: one row per year and seed. "bound after" is when the largest Kursdifferenz first reached
 # its bound (printed by the program where it knows it; "-" not reached or not reported).
 echo "real-shaped years, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -715,10 +715,17 @@ namespace {
 
 Figures measure(const Problem& problem, const Plan& plan)
 {
-    Figures f;
     Compiled c;
     QString error;
-    if (detail::compile(problem, c, error))
+    if (!detail::compile(problem, c, error))
+        c = Compiled {}; // measured without the band rules, which need a problem that compiles
+    return detail::measure(problem, c, plan);
+}
+
+Figures detail::measure(const Problem& problem, const Compiled& c, const Plan& plan)
+{
+    Figures f;
+    if (c.courses > 0)
         f.rulesBroken = detail::bandRulesBroken(c, plan.bandOfCourse);
     pupilRulesBroken(problem, plan, nullptr, f.rulesBroken);
     for (const auto& courses : plan.courseOfChoice)

@@ -3,6 +3,7 @@
 #include "planning/assignment.h"
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 
 namespace fw::planning::detail {
@@ -384,6 +385,26 @@ bool Engine::tryPupilStep()
     return true;
 }
 
+void Engine::checkCost() const
+{
+#ifndef NDEBUG
+    Cost fresh;
+    fresh.rules = rulePenalty();
+    fresh.sameBand = sameBandPairs();
+    std::vector<int> size(std::size_t(m_c.courses), 0);
+    for (int k : m_assign)
+        if (k >= 0)
+            ++size[std::size_t(k)];
+        else
+            ++fresh.unplaced;
+    for (int k = 0; k < m_c.courses; ++k) {
+        fresh.squares += (long long)size[std::size_t(k)] * size[std::size_t(k)];
+        fresh.sizes += sizeMiss(size[std::size_t(k)], m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
+    }
+    assert(fresh == m_cost && size == m_size);
+#endif
+}
+
 void Engine::perturb()
 {
     std::vector<int> band = m_best.bandOfCourse;
@@ -415,6 +436,7 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
         else
             tryBandStep();
         ++m_steps;
+        checkCost();
         if (++m_sinceBest > StepsBeforeRestart) {
             perturb();
             m_sinceBest = 0;

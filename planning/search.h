@@ -54,6 +54,9 @@ constexpr int sizeMissStep(int size, int least, int most)
 // Resolves the rules; false with the German reason when a rule names what is not there or rules contradict.
 bool compile(const Problem& problem, Compiled& compiled, QString& error);
 
+// measure() on a problem compiled once: the planner measures every round's plans without compiling again.
+Figures measure(const Problem& problem, const Compiled& compiled, const Plan& plan);
+
 // The rules a band placement breaks, as counted in Figures (band rules, pairs, limits; not pupils).
 int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse);
 
@@ -106,11 +109,12 @@ private:
     int rulePenalty() const;
     int sameBandPairs() const;
     void refreshCost();
-    void moveGroup(int group, int band);
     bool tryBandStep();
     bool tryPupilStep();
     void accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands);
     void keepBest();
+    // Debug builds: the incremental cost recomputed from the plan after every step, to catch a drift.
+    void checkCost() const;
     long long guide(const Cost& cost) const;
     void perturb();
 
