@@ -918,21 +918,15 @@ Bounds computeBounds(const Problem& problem)
         const QString name = QStringLiteral("%1 (%2)").arg(offer.subject, offer.kursart);
         if (most > 0 && d > (long long)most * k) {
             bounds.unplaced += d - most * k;
-            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 höchstens %4 Schüler fassen aber nur %5.")
-                                   .arg(name)
-                                   .arg(d)
-                                   .arg(k == 1 ? QStringLiteral("ein Kurs mit") : QStringLiteral("%1 Kurse mit je").arg(k))
-                                   .arg(most)
-                                   .arg(most * k));
+            const QString courses = k == 1 ? QStringLiteral("ein Kurs mit höchstens %1 Schülern fasst").arg(most)
+                                           : QStringLiteral("%1 Kurse mit je höchstens %2 Schülern fassen").arg(k).arg(most);
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 aber nur %4.").arg(name).arg(d).arg(courses).arg(most * k));
         }
         if (least > 0 && d < (long long)least * k) {
             bounds.sizeExcess += least * k - d;
-            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 mindestens %4 Schülern brauchen aber %5.")
-                                   .arg(name)
-                                   .arg(d)
-                                   .arg(k == 1 ? QStringLiteral("ein Kurs mit") : QStringLiteral("%1 Kurse mit je").arg(k))
-                                   .arg(least)
-                                   .arg(least * k));
+            const QString courses = k == 1 ? QStringLiteral("ein Kurs mit mindestens %1 Schülern braucht").arg(least)
+                                           : QStringLiteral("%1 Kurse mit je mindestens %2 Schülern brauchen").arg(k).arg(least);
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 aber %4.").arg(name).arg(d).arg(courses).arg(least * k));
         }
     }
     if (!sizeReasons.isEmpty()) {

@@ -107,8 +107,8 @@ TEST(SizeLimits, ALimitNoPlanCanMeetIsUnsolvableAtOnceWithItsReason)
     const Case cases[] = {
         { "Höchstens just enough", 44, 2, 0, 22, 0, false, 0, 0, "" },
         { "more choices than the courses' Höchstens together", 50, 2, 0, 22, 0, true, 6, 0,
-            "A (GK) hat 50 Wahlen, 2 Kurse mit je höchstens 22 Schüler fassen aber nur 44." },
-        { "the school's largest size", 30, 1, 0, 0, 25, true, 5, 0, "A (GK) hat 30 Wahlen, ein Kurs mit höchstens 25 Schüler fassen aber nur 25." },
+            "A (GK) hat 50 Wahlen, 2 Kurse mit je höchstens 22 Schülern fassen aber nur 44." },
+        { "the school's largest size", 30, 1, 0, 0, 25, true, 5, 0, "A (GK) hat 30 Wahlen, ein Kurs mit höchstens 25 Schülern fasst aber nur 25." },
         { "Mindestens just reached", 16, 2, 8, 0, 0, false, 0, 0, "" },
         { "fewer choices than Mindestens times the courses", 12, 2, 8, 0, 0, true, 0, 4,
             "A (GK) hat 12 Wahlen, 2 Kurse mit je mindestens 8 Schülern brauchen aber 16." },
