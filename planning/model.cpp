@@ -622,26 +622,42 @@ namespace detail {
         return true;
     }
 
-    int bandRulesBroken(const Compiled& c, const std::vector<int>& band)
+    int bandRulesBroken(const Compiled& c, const std::vector<int>& band, const Problem* problem, QStringList* texts)
     {
         int broken = 0;
+        // One fault: counted, and described when the texts are asked for.
+        const auto fault = [&](auto&& text) {
+            ++broken;
+            if (texts)
+                texts->append(text());
+        };
+        const auto name = [&](int k) { return problem->courseName(k); };
         for (int k = 0; k < c.courses; ++k)
             if (!(c.allowed[std::size_t(k)] >> band[std::size_t(k)] & 1))
-                ++broken;
-        for (std::size_t g = 0; g < c.groups.size(); ++g)
-            for (int k : c.groups[g])
-                if (band[std::size_t(k)] != band[std::size_t(c.groups[g].front())])
-                    ++broken;
+                fault([&] { return QStringLiteral("%1 liegt in Schiene %2, die die Regeln ausschließen").arg(name(k)).arg(band[std::size_t(k)] + 1); });
+        for (const auto& group : c.groups)
+            for (int k : group)
+                if (band[std::size_t(k)] != band[std::size_t(group.front())])
+                    fault([&] { return QStringLiteral("%1 und %2 liegen nicht in einer Schiene").arg(name(group.front()), name(k)); });
         for (const Compiled::Pair& pair : c.apart)
             if (band[std::size_t(pair.a)] == band[std::size_t(pair.b)])
-                ++broken;
-        std::vector<int> count(std::size_t(c.bands));
+                fault([&] {
+                    return QStringLiteral("%1 und %2 liegen beide in Schiene %3").arg(name(pair.a), name(pair.b)).arg(band[std::size_t(pair.a)] + 1);
+                });
+        int count[MaxBands];
         for (const Compiled::Most& most : c.most) {
-            std::fill(count.begin(), count.end(), 0);
+            std::fill(count, count + c.bands, 0);
             for (int k : most.courses)
-                ++count[std::size_t(band[std::size_t(k)])];
-            for (int n : count)
-                broken += std::max(0, n - most.limit);
+                ++count[band[std::size_t(k)]];
+            for (int b = 0; b < c.bands; ++b)
+                for (int n = most.limit; n < count[b]; ++n)
+                    fault([&] {
+                        return QStringLiteral("Schiene %1 hat %2 Kurse von %3, höchstens %4 sind erlaubt")
+                            .arg(b + 1)
+                            .arg(count[b])
+                            .arg(problem->offers[std::size_t(c.offerOf[std::size_t(most.courses.front())])].subject)
+                            .arg(most.limit);
+                    });
         }
         return broken;
     }
@@ -761,31 +777,8 @@ QStringList brokenRules(const Problem& problem, const Plan& plan)
     QStringList texts;
     Compiled c;
     QString error;
-    if (detail::compile(problem, c, error)) {
-        const std::vector<int>& band = plan.bandOfCourse;
-        for (int k = 0; k < c.courses; ++k)
-            if (!(c.allowed[std::size_t(k)] >> band[std::size_t(k)] & 1))
-                texts.append(QStringLiteral("%1 liegt in Schiene %2, die die Regeln ausschließen").arg(problem.courseName(k)).arg(band[std::size_t(k)] + 1));
-        for (const auto& group : c.groups)
-            for (int k : group)
-                if (band[std::size_t(k)] != band[std::size_t(group.front())])
-                    texts.append(QStringLiteral("%1 und %2 liegen nicht in einer Schiene").arg(problem.courseName(group.front()), problem.courseName(k)));
-        for (const auto& pair : c.apart)
-            if (band[std::size_t(pair.a)] == band[std::size_t(pair.b)])
-                texts.append(QStringLiteral("%1 und %2 liegen beide in Schiene %3").arg(problem.courseName(pair.a), problem.courseName(pair.b)).arg(band[std::size_t(pair.a)] + 1));
-        for (const auto& most : c.most) {
-            std::vector<int> count(std::size_t(c.bands), 0);
-            for (int k : most.courses)
-                ++count[std::size_t(band[std::size_t(k)])];
-            for (int b = 0; b < c.bands; ++b)
-                for (int n = most.limit; n < count[std::size_t(b)]; ++n)
-                    texts.append(QStringLiteral("Schiene %1 hat %2 Kurse von %3, höchstens %4 sind erlaubt")
-                                     .arg(b + 1)
-                                     .arg(count[std::size_t(b)])
-                                     .arg(problem.offers[std::size_t(c.offerOf[std::size_t(most.courses.front())])].subject)
-                                     .arg(most.limit));
-        }
-    }
+    if (detail::compile(problem, c, error))
+        detail::bandRulesBroken(c, plan.bandOfCourse, &problem, &texts);
     int count = 0;
     QStringList pupils;
     pupilRulesBroken(problem, plan, &pupils, count);

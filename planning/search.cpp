@@ -202,23 +202,6 @@ void Engine::placeAll()
         placePupil(p);
 }
 
-int Engine::rulePenalty() const
-{
-    int broken = 0;
-    for (const Compiled::Pair& pair : m_c.apart)
-        if (m_band[std::size_t(pair.a)] == m_band[std::size_t(pair.b)])
-            ++broken;
-    int count[MaxBands];
-    for (const Compiled::Most& most : m_c.most) {
-        std::fill(count, count + m_c.bands, 0);
-        for (int k : most.courses)
-            ++count[m_band[std::size_t(k)]];
-        for (int b = 0; b < m_c.bands; ++b)
-            broken += std::max(0, count[b] - most.limit);
-    }
-    return broken;
-}
-
 int Engine::sameBandPairs() const
 {
     int pairs = 0;
@@ -233,7 +216,7 @@ int Engine::sameBandPairs() const
 
 void Engine::refreshCost()
 {
-    m_cost.rules = rulePenalty();
+    m_cost.rules = bandRulesBroken(m_c, m_band);
     m_cost.sameBand = sameBandPairs();
 }
 
@@ -389,7 +372,7 @@ void Engine::checkCost() const
 {
 #ifndef NDEBUG
     Cost fresh;
-    fresh.rules = rulePenalty();
+    fresh.rules = bandRulesBroken(m_c, m_band);
     fresh.sameBand = sameBandPairs();
     std::vector<int> size(std::size_t(m_c.courses), 0);
     for (int k : m_assign)

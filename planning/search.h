@@ -57,8 +57,11 @@ bool compile(const Problem& problem, Compiled& compiled, QString& error);
 // measure() on a problem compiled once: the planner measures every round's plans without compiling again.
 Figures measure(const Problem& problem, const Compiled& compiled, const Plan& plan);
 
-// The rules a band placement breaks, as counted in Figures (band rules, pairs, limits; not pupils).
-int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse);
+// The one evaluator of the rules on bands: how many a band placement breaks, as counted in Figures (a
+// course's bands, courses together and apart, the most courses of a subject in a band; not pupils' rules),
+// and with `texts` (and the problem, for the courses' names) one German description per fault.
+int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse, const Problem* problem = nullptr,
+    QStringList* texts = nullptr);
 
 // The search's own measure: lexicographic like Figures, with the sum of squared course sizes standing in
 // for the list of differences (moving a pupil from a larger to a smaller course by 2 or more lowers it).
@@ -106,7 +109,6 @@ private:
     void placePupil(int pupil, int forbiddenCourse = -1, bool exact = true);
     void unplacePupil(int pupil);
     void setPupil(int pupil, const std::vector<int>& courses);
-    int rulePenalty() const;
     int sameBandPairs() const;
     void refreshCost();
     bool tryBandStep();
