@@ -3,6 +3,7 @@
 // plan, and the SAT prover. Not part of the library's interface.
 #include "planning/model.h"
 
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -50,6 +51,9 @@ constexpr int sizeMissStep(int size, int least, int most)
 {
     return (most > 0 && size >= most ? 1 : 0) - (size < least ? 1 : 0);
 }
+
+// Every course by its name as rules name it (trimmed, case folded).
+QHash<QString, int> courseIndex(const Problem& problem);
 
 // Resolves the rules; false with the German reason when a rule names what is not there or rules contradict.
 bool compile(const Problem& problem, Compiled& compiled, QString& error);
