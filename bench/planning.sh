@@ -6,11 +6,15 @@
 #  - a real-sized year (150 pupils with 12 choices, 25 subjects in 84 courses, 12 bands, 4 courses fixed to
 #    their band; a plan that places everything with Kursdifferenz at most 1 is known): placed and Kursdifferenz
 #    within 60 s;
-#  - years that cannot be planned: one band too few (a bound), and an odd ring of single courses (the solver).
+#  - years that cannot be planned: one band too few (a bound), and an odd ring of single courses (the solver);
+#  - real-shaped years of 150, 200 and 250 pupils (tests/planning/real_years.h: 12 bands, subjects of very
+#    different popularity, two kinds of basic course merged, 4 courses fixed, a full plan with Kursdifferenz
+#    at most 1 by construction): per year and seed the seconds to the first plan, to every choice placed and
+#    to the Kursdifferenz at its bound, the final figures, wall and CPU time; `echt-sekunden` each (default 60).
 # Beside each run its wall and CPU time, and as the floor the same program stopped after its first round
 # (reading, bounds, one round of search, writing).
 #
-#   bench/planning.sh [build-dir] [seeds] [seconds]
+#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt] [echt-sekunden]
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -18,6 +22,8 @@ set -euo pipefail
 build=${1:-build}
 seeds=${2:-3}
 seconds=${3:-20}
+part=${4:-alle}
+realSeconds=${5:-60}
 program=$build/faecherwahl-auswertung
 maker=$build/tests/planning/make_planning_year
 require_built planning.sh "build faecherwahl-auswertung and make_planning_year" "$program" "$maker"
@@ -30,7 +36,7 @@ plan() {
   local year=$1 bands=$2 secs=$3 seed=$4
   /usr/bin/time -o "$folder/time" -f '%e %U %S' "$program" --wahlen "$year/wahlen.csv" --blockung --schienen "$bands" \
     --kurse "$year/kurse.csv" --regeln "$year/regeln.csv" --sekunden "$secs" --startwert "$seed" --csv "$year/aus" \
-    >/dev/null 2>&1 || true
+    >"$year/ausgabe.txt" 2>&1 || true
   local figures=$year/aus/kennzahlen.csv
   value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
   local placed
@@ -42,6 +48,7 @@ plan() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ "$part" != echt ]; then
 echo "planted years, 11 bands (3 for LK), $seeds seeds, at most $seconds s each; medians"
 for pupils in 150 200 250; do
   : >"$folder/runs"
@@ -80,3 +87,23 @@ year=$folder/ring
 read -r wall cpu _ _ _ result < <(plan "$year" 2 5 1)
 printf 'odd ring of single courses, 2 bands: %s, "%s"; %s s wall, %s s CPU\n' "$result" \
   "$(awk -F';' '$1 == "Grund" { print $2 }' "$year/aus/kennzahlen.csv" | tr -d '\r')" "$wall" "$cpu"
+fi
+
+[ "$part" = geplant ] && exit 0
+# Real-shaped years: one row per year and seed. "bound after" is when the largest Kursdifferenz first reached
+# its bound (printed by the program where it knows it; "-" not reached or not reported).
+echo "real-shaped years, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "pupils seed | first plan s | all placed s | Kursdifferenz at bound s | unplaced | largest difference (bound) | same-band pairs (bound) | result | wall s | CPU s"
+for pupils in 150 200 250; do
+  for seed in $(seq 1 "$seeds"); do
+    year=$folder/echt-$pupils-$seed
+    "$maker" echt 1 "$year" "$pupils"
+    read -r wall cpu placed largest bound result first < <(plan "$year" 12 "$realSeconds" "$seed")
+    figures=$year/aus/kennzahlen.csv
+    value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
+    atBound=$(sed -n 's/.*Kursdifferenz an ihrer Schranke nach \([0-9.]*\) s.*/\1/p' "$year/ausgabe.txt")
+    sameBound=$(sed -n 's/.*Parallele Kurse in einer Schiene: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
+    printf '%s %s | %s | %s | %s | %s | %s (%s) | %s (%s) | %s | %s | %s\n' "$pupils" "$seed" "$first" "$placed" "${atBound:--}" \
+      "$(value Nichtwahlen)" "$largest" "$bound" "$(value 'Kurse eines Fachs in einer Schiene')" "${sameBound:--}" "$result" "$wall" "$cpu"
+  done
+done

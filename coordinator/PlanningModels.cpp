@@ -16,6 +16,13 @@ using planning::Plan;
 using planning::Problem;
 
 namespace {
+
+planning::Figures worstFigures()
+{
+    planning::Figures worst;
+    worst.rulesBroken = std::numeric_limits<int>::max();
+    return worst;
+}
     QVariant number(int value)
     {
         return value;
@@ -588,8 +595,7 @@ void VariantsModel::setVariants(const Problem* problem, const std::vector<planni
     if (problem && variants) {
         for (const planning::Variant& variant : *variants)
             // A variant of other courses (the course plan changed since) cannot be measured: it counts as worst.
-            m_figures.push_back(validPlan(problem, &variant.plan) ? planning::measure(*problem, variant.plan)
-                                                                 : planning::Figures { std::numeric_limits<int>::max(), 0, {}, 0 });
+            m_figures.push_back(validPlan(problem, &variant.plan) ? planning::measure(*problem, variant.plan) : worstFigures());
         for (int v = 0; v < int(m_figures.size()); ++v)
             if (m_best < 0 || planning::better(m_figures[std::size_t(v)], m_figures[std::size_t(m_best)]))
                 m_best = v;

@@ -22,7 +22,7 @@ namespace {
     const char* const Usage
         = "Aufruf: faecherwahl-auswertung (DATEI | --wahlen WAHLEN.csv) --blockung --schienen N [--kurse KURSE.csv]\n"
           "        [--regeln REGELN.csv] [--sekunden S] [--startwert Z] --csv ORDNER [--xlsx DATEI] [--pdf DATEI]\n"
-          "        [--entscheidungen DATEI] [--untis ORDNER]\n"
+          "        [--entscheidungen DATEI] [--untis ORDNER] [--hoechstens N]\n"
           "   oder: faecherwahl-auswertung --kursplan DATEI (--untis ORDNER | --csv ORDNER | --xlsx DATEI | --pdf DATEI)…\n";
 
     // The options that take a value, with the German description of the help.
@@ -44,6 +44,9 @@ namespace {
         { "entscheidungen", "DATEI",
             "die Entscheidungen über mehrfach gespeicherte Schüler (sonst ORDNER/entscheidungen.txt)" },
         { "untis", "ORDNER", "schreibt Kurse, Schienen und Schüler als Dateien für den Stundenplan (Untis) in den Ordner" },
+        { "hoechstens", "N",
+            "die größte Kursgröße der Schule: gilt für jeden Kurs ohne eigene Höchstgröße (in KURSE.csv) und, ohne "
+            "--kurse, für den Vorschlag der Kurszahlen (sonst 25)" },
         { "kursplan", "DATEI",
             "gibt den Plan eines gespeicherten Kursplans (oder die ZUORDNUNG.CSV der Dateien für den Stundenplan) ohne "
             "neue Suche aus" },
@@ -58,7 +61,7 @@ namespace {
             text += QStringLiteral("  --%1 %2\n      %3\n")
                         .arg(QLatin1String(o.name), QLatin1String(o.valueName), QString::fromUtf8(o.description));
         text += QStringLiteral("  -h, --help\n      zeigt diese Hilfe\n\n"
-                               "Rückgabewert: 0 jede Wahl gesetzt und jede Regel eingehalten, 1 nicht (der beste Plan "
+                               "Rückgabewert: 0 jede Wahl gesetzt, jede Regel und jede Kursgröße eingehalten, 1 nicht (der beste Plan "
                                "wird trotzdem geschrieben),\noffene Entscheidungen in der Sammeldatei oder eine "
                                "gekürzte Arbeitsmappe; 2 falscher Aufruf\noder eine Datei kann nicht gelesen oder "
                                "geschrieben werden.\n");
@@ -207,6 +210,17 @@ int runPlanningCommand(const QStringList& args)
                    .arg(result.bounds.largestDifference())
                    .arg(result.bounds.bands)
                    .arg(result.seconds, 0, 'f', 1);
+        for (const CriterionVerdict& c : criterionVerdicts(f, result.bounds))
+            out << QStringLiteral("%1: %2 (Schranke %3) – %4\n")
+                       .arg(c.name, c.value, c.bound,
+                           c.impossible     ? QStringLiteral("unlösbar")
+                               : c.atBound ? QStringLiteral("optimal")
+                                           : QStringLiteral("offen"));
+        for (const QString& fault : f.sizeFaults)
+            out << QStringLiteral("Kursgröße verfehlt: %1\n").arg(fault);
+        const auto time = [](double seconds) { return seconds < 0 ? QStringLiteral("–") : QString::number(seconds, 'f', 2); };
+        out << QStringLiteral("Zeiten: erster Plan nach %1 s, alle Wahlen gesetzt nach %2 s, Kursdifferenz an ihrer Schranke nach %3 s\n")
+                   .arg(time(result.secondsToFirstPlan), time(result.secondsToAllPlaced), time(result.secondsToBound));
         // What the figures stand for, by subject; the pupils of each Nichtwahl are in nichtwahlen.csv.
         for (const QString& line : reportText(problem, result.plan, planReport(problem, result.plan), false))
             out << line << '\n';
@@ -214,12 +228,12 @@ int runPlanningCommand(const QStringList& args)
             out << note << '\n';
         out << QStringLiteral("Geschrieben: %1\n").arg(written.join(QStringLiteral(", ")));
         const bool conflicts = collection && collection->conflictLines > 0;
-        return f.unplaced == 0 && f.rulesBroken == 0 && !conflicts && cut.isEmpty() ? 0 : 1;
+        return f.unplaced == 0 && f.rulesBroken == 0 && f.sizeExcess == 0 && !conflicts && cut.isEmpty() ? 0 : 1;
     };
 
     // A saved plan is exported as it stands, without searching again.
     if (parser.isSet(option("kursplan"))) {
-        for (const char* search : { "blockung", "wahlen", "schienen", "kurse", "regeln", "sekunden", "startwert", "entscheidungen" })
+        for (const char* search : { "blockung", "wahlen", "schienen", "kurse", "regeln", "sekunden", "startwert", "entscheidungen", "hoechstens" })
             if (parser.isSet(option(search)))
                 return usage(QStringLiteral("--kursplan gibt einen gespeicherten Plan aus; --%1 gehört zur Suche.").arg(option(search)));
         if (!parser.positionalArguments().isEmpty())
@@ -281,6 +295,13 @@ int runPlanningCommand(const QStringList& args)
         if (settings.seconds > 1e6)
             return usage(QStringLiteral("--sekunden: „%1“ ist zu groß; höchstens 1000000 Sekunden.").arg(text));
     }
+    int largestSize = 0;
+    if (parser.isSet(option("hoechstens"))) {
+        const QString text = parser.value(option("hoechstens"));
+        largestSize = text.toInt(&ok);
+        if (!ok || largestSize < 1 || largestSize > MostPupils)
+            return usage(QStringLiteral("--hoechstens: „%1“ ist keine Zahl von 1 bis %2.").arg(text).arg(MostPupils));
+    }
     if (parser.isSet(option("startwert"))) {
         settings.seed = parser.value(option("startwert")).toULongLong(&ok);
         if (!ok)
@@ -325,9 +346,12 @@ int runPlanningCommand(const QStringList& args)
                             .arg(collection->problemLines));
     }
     problem.bands = bandCount;
+    problem.largestSize = largestSize;
     if (!courses.isEmpty()) {
         if (!readInputFile(courses, bytes, error) || !readCourses(bytes, courses, problem, error))
             return fail(error);
+    } else if (largestSize > 0) {
+        proposeCourses(problem, largestSize);
     } else {
         proposeCourses(problem);
     }

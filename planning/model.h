@@ -57,6 +57,12 @@ struct Problem {
     std::vector<Pupil> pupils;
     int bands = 12;
     std::vector<Rule> rules;
+    // The school-wide largest size of a course ("Höchstens" for every course whose offer sets none); 0: none.
+    int largestSize = 0;
+
+    // The size limits that hold for the courses of an offer: its own, else the school-wide largest size; 0: none.
+    int mostOf(int offer) const;
+    int leastOf(int offer) const;
 
     // Courses are numbered offer by offer: the courses of offer o are firstCourse(o) .. firstCourse(o) +
     // offers[o].courses - 1.
@@ -90,10 +96,16 @@ struct Plan {
     bool empty() const { return bandOfCourse.empty(); }
 };
 
-// A plan measured. Compared lexicographically in this order: rules broken, choices not placed, the sizes'
-// differences of parallel courses from the largest down, courses of one offer sharing a band.
+// A plan measured. Compared lexicographically in this order: rules broken, the size limits missed, choices
+// not placed, the sizes' differences of parallel courses from the largest down, courses of one offer sharing a
+// band. A size limit missed weighs before a choice left out: a room of 22 seats does not take a 23rd pupil,
+// so a plan rather leaves his choice out (and says so) than overfills the course.
 struct Figures {
     int rulesBroken = 0;
+    // The size limits missed, counted in pupils: per course the pupils above its Höchstens plus the pupils
+    // missing to its Mindestens (an empty course misses all of them), summed over all courses.
+    int sizeExcess = 0;
+    QStringList sizeFaults; // per course that misses a limit, in German: "Biologie-GK2: 27 Schüler, höchstens 22"
     int unplaced = 0; // "Nichtwahlen"
     std::vector<int> differences; // per offer with 2 or more courses: largest minus smallest size, sorted descending
     int sameBand = 0; // pairs of courses of one offer in one band
@@ -109,12 +121,16 @@ Figures measure(const Problem& problem, const Plan& plan);
 // The German descriptions of the rules the plan breaks, one per broken rule.
 QStringList brokenRules(const Problem& problem, const Plan& plan);
 
-// What no plan can beat.
+// What no plan can beat. Each criterion's bound holds among the plans that meet the bounds of the criteria
+// before it (the same-band pairs, for instance, among plans that place every choice with even courses).
 struct Bounds {
     int bands = 0; // "Untere Schranke Schienen": the fewest bands that can place every choice
     QString bandsReason; // German: which pupil or group of single courses needs them
+    int sizeExcess = 0; // pupils missing to the Mindestens of courses whose offer has too few choices
+    int unplaced = 0; // choices beyond the Höchstens of all courses of their offer together
     std::vector<int> differences; // the best the differences can be, sorted descending as in Figures
-    int sameBand = 0;
+    int sameBand = 0; // pairs forced where an offer has more courses than bands its pupils can use
+    int sameBandPlain = 0; // pairs forced where an offer has more courses than bands its rules allow (any plan)
     bool unsolvable = false; // the bounds alone show that no plan places every choice with every rule
     QString unsolvableReason; // German, naming the pupil or the group of courses
     int largestDifference() const { return differences.empty() ? 0 : differences.front(); }
@@ -123,6 +139,20 @@ Bounds computeBounds(const Problem& problem);
 
 // True when the figures meet the bounds: no plan can be better.
 bool meetsBounds(const Figures& figures, const Bounds& bounds);
+
+// The criteria in the order plans are compared, each with its own verdict.
+enum class Criterion { Rules, Sizes, Unplaced, Differences, SameBand };
+struct CriterionVerdict {
+    Criterion criterion;
+    QString name; // German: "Regelverstöße", "Kursgrößen außerhalb der Grenzen", "Nichtwahlen", "Kursdifferenzen", …
+    QString value; // the plan's figure as text
+    QString bound; // its bound as text
+    bool atBound = false; // the figure reaches its bound: no plan is better in it ("optimal")
+    bool impossible = false; // the bounds show that no plan reaches 0 here ("unlösbar")
+};
+std::vector<CriterionVerdict> criterionVerdicts(const Figures& figures, const Bounds& bounds);
+// "optimal", "unlösbar" or "offen (Schranke X)", for a criterion's row in the window or a report.
+QString criterionVerdictText(const CriterionVerdict& verdict);
 
 // The whole plan for the given band of each course: each pupil's choices placed in as many courses as his
 // bands allow (a matching per pupil), and the pupils moved between parallel courses until the sizes are as

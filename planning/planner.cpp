@@ -163,7 +163,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     Figures firstFigures, secondFigures;
 
     const auto consider = [&](const Plan& plan, Figures& figures) {
-        figures = measure(problem, plan);
+        figures = detail::measure(problem, compiled, plan);
         if (snap.plan.empty() || better(figures, snap.figures)) {
             if (snap.plan.empty())
                 snap.secondsToFirstPlan = timer.elapsed() / 1000.0;
@@ -192,6 +192,10 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         snap.seconds = timer.elapsed() / 1000.0;
         if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
             snap.secondsToAllPlaced = snap.seconds;
+        if (snap.figures.rulesBroken == 0 && snap.figures.sizeExcess <= snap.bounds.sizeExcess
+            && snap.figures.unplaced <= snap.bounds.unplaced && snap.figures.largestDifference() <= snap.bounds.largestDifference()
+            && snap.secondsToBound < 0)
+            snap.secondsToBound = snap.seconds;
     };
     const auto preview = [&](bool gained) {
         if (!gained || !improved)
@@ -235,7 +239,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
                 polishNew(second, secondPolished);
             gained |= consider(second.bestPlan(), secondFigures);
         }
-        const bool allPlaced = snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0;
+        const bool allPlaced = snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.figures.sizeExcess == 0;
         if (prover) {
             conflicts += ConflictsPerRound;
             if (answer == Prover::Answer::Impossible) {
@@ -260,7 +264,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         }
         // Now and then the search that lags takes the other's best plan as its start.
         if (secondStarted && snap.rounds % RoundsBetweenExchange == 0) {
-            Figures a = measure(problem, first.bestPlan()), b = measure(problem, second.bestPlan());
+            Figures a = detail::measure(problem, compiled, first.bestPlan()), b = detail::measure(problem, compiled, second.bestPlan());
             if (fw::planning::better(a, b))
                 second.start(first.bestPlan().bandOfCourse);
             else if (fw::planning::better(b, a))

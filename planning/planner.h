@@ -43,6 +43,7 @@ struct Snapshot {
     double seconds = 0; // wall time searched
     double secondsToFirstPlan = -1; // when the first plan was there to be shown; -1: none yet
     double secondsToAllPlaced = -1; // when the first plan that placed every choice was found; -1: none yet
+    double secondsToBound = -1; // when the largest Kursdifferenz of such a plan first met its bound; -1: not yet
     long long rounds = 0;
     bool finished = false; // the search has ended (bounds met, time up, cancelled)
 };

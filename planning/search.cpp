@@ -1,6 +1,9 @@
 #include "planning/search.h"
 
+#include "planning/assignment.h"
+
 #include <algorithm>
+#include <cassert>
 #include <bit>
 
 namespace fw::planning::detail {
@@ -8,10 +11,18 @@ namespace fw::planning::detail {
 namespace {
     constexpr int HistoryLength = 400;
     constexpr long long Unplaced = 1LL << 40; // a choice left out weighs more than any sizes
+    constexpr long long SizeMiss = 1LL << 46; // a pupil beyond a course's limits weighs more than any choices left out
     constexpr long long StepsBeforeRestart = 30000;
     // In the search's guide a choice left out weighs as much as moving a pupil from a course of 200 to one
     // of 0 (measured on planted years of 150 pupils: reaches every choice placed sooner than a strict order).
     constexpr long long UnplacedGuide = 400;
+    // A pupil beyond a size limit weighs more in the guide than a choice left out, so that the search rather
+    // leaves a choice out than overfills a course, as the strict order does.
+    constexpr long long SizeGuide = 4 * UnplacedGuide;
+    // Two courses of one offer in one band take a band from each of its pupils that the other courses could
+    // use; weighed as a few pupils moved between uneven courses, so that the search keeps parallel courses
+    // apart while it evens their sizes (measured on real-shaped years: fewer pairs, sizes as even).
+    constexpr long long SameBandGuide = 60;
 } // namespace
 
 Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
@@ -32,7 +43,7 @@ Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
             return m_c.options[std::size_t(a)].size() < m_c.options[std::size_t(b)].size();
         });
     }
-    m_bestCost = Cost { 1LL << 60, 0, 0, 0 };
+    m_bestCost = Cost { 1LL << 60, 0, 0, 0, 0 };
 }
 
 Plan Engine::currentPlan() const
@@ -53,6 +64,7 @@ void Engine::unplacePupil(int p)
             int& s = m_size[std::size_t(k)];
             m_cost.squares -= 2LL * s - 1;
             --s;
+            m_cost.sizes -= sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
             ++m_cost.unplaced;
             k = -1;
         }
@@ -72,6 +84,7 @@ void Engine::setPupil(int p, const std::vector<int>& courses)
             continue;
         int& s = m_size[std::size_t(k)];
         m_cost.squares += 2LL * s + 1;
+        m_cost.sizes += sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
         ++s;
         --m_cost.unplaced;
         used |= uint64_t(1) << m_band[std::size_t(k)];
@@ -79,149 +92,95 @@ void Engine::setPupil(int p, const std::vector<int>& courses)
     m_used[std::size_t(p)] = used;
 }
 
-// The pupil's best placement while everyone else stays: as many choices as his bands allow, then the
-// smallest growth of the squared sizes (so he prefers the smaller of parallel courses). A bounded
-// exhaustive search over his choices, those with the fewest courses first.
+// The pupil's best placement while everyone else stays, in the strict order: fewest pupils beyond a
+// course's limits, then as many choices as his bands allow, then the smallest growth of the squared sizes
+// (so he prefers the smaller of parallel courses).
+// Quick: a maximum matching of his choices to bands by augmenting paths, each choice trying its courses from
+// the smallest, a course at its Höchstens not at all. Exact: a minimum-cost assignment (Hungarian method).
 void Engine::placePupil(int p, int forbidden, bool exact)
 {
     unplacePupil(p);
     const int first = m_c.choiceStart[std::size_t(p)];
     const int n = m_c.choiceStart[std::size_t(p) + 1] - first;
     const int* order = m_order.data() + first;
-    // First a maximum matching of his choices to bands (augmenting paths, smaller courses tried first):
-    // how many choices can be placed at all, and a placement to beat.
-    int bandOwner[MaxBands];
-    int courseIn[MaxBands];
-    std::fill(bandOwner, bandOwner + m_c.bands, -1);
-    std::vector<char>& seen = m_seen;
-    const auto augment = [&](auto&& self, int i) -> bool {
-        const std::vector<int>& opts = m_c.options[std::size_t(order[i])];
-        int sorted[16];
-        int m = 0;
-        for (int k : opts)
-            if (k != forbidden && m < 16)
-                sorted[m++] = k;
-        std::sort(sorted, sorted + m, [&](int a, int b) { return m_size[std::size_t(a)] < m_size[std::size_t(b)]; });
-        for (int t = 0; t < m; ++t) {
-            const int b = m_band[std::size_t(sorted[t])];
-            if (seen[std::size_t(b)])
-                continue;
-            seen[std::size_t(b)] = 1;
-            if (bandOwner[b] < 0 || self(self, bandOwner[b])) {
-                bandOwner[b] = i;
-                courseIn[b] = sorted[t];
-                return true;
-            }
-        }
-        return false;
-    };
-    int matched = 0;
-    for (int i = 0; i < n; ++i) {
-        seen.assign(std::size_t(m_c.bands), 0);
-        matched += augment(augment, i);
-    }
-    m_dfsCur.assign(std::size_t(n), -1);
-    m_dfsBest.assign(std::size_t(n), -1);
-    long long best = Unplaced * (n - matched);
-    for (int b = 0; b < m_c.bands; ++b)
-        if (bandOwner[b] >= 0) {
-            m_dfsBest[std::size_t(bandOwner[b])] = courseIn[b];
-            best += 2LL * m_size[std::size_t(courseIn[b])] + 1;
-        }
+    std::vector<int>& chosen = m_placement; // per choice in `order`: its course, or -1
+    chosen.assign(std::size_t(n), -1);
     if (!exact) {
-        std::vector<int> courses(std::size_t(n), -1);
-        for (int i = 0; i < n; ++i)
-            courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
-        setPupil(p, courses);
-        return;
-    }
-    // The exact placement: a minimum-cost assignment of his choices to bands, where a choice costs the
-    // growth of the squares of its smallest allowed course in that band, and a choice left out costs
-    // Unplaced (one column of its own per choice). Hungarian method, rows are choices.
-    const int m = m_c.bands + n;
-    constexpr long long Closed = 1LL << 50; // no course of this choice in that band
-    std::vector<long long>& cost = m_rest;
-    cost.assign(std::size_t(n) * std::size_t(m), Closed);
-    std::vector<int>& pick = m_dfsCur;
-    pick.assign(std::size_t(n) * std::size_t(m_c.bands), -1);
-    for (int i = 0; i < n; ++i) {
-        for (int k : m_c.options[std::size_t(order[i])]) {
-            if (k == forbidden)
-                continue;
-            const int b = m_band[std::size_t(k)];
-            const long long c = 2LL * m_size[std::size_t(k)] + 1;
-            long long& cell = cost[std::size_t(i) * std::size_t(m) + std::size_t(b)];
-            if (c < cell) {
-                cell = c;
-                pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(b)] = k;
+        // Each choice's open courses, smallest first, one after the other in m_pick.
+        std::vector<int>& open = m_pick;
+        open.clear();
+        int start[MaxBands + 1];
+        for (int i = 0; i < n; ++i) {
+            start[i] = int(open.size());
+            for (int k : m_c.options[std::size_t(order[i])])
+                if (k != forbidden && sizeMissStep(m_size[std::size_t(k)], 0, m_c.mostSize[std::size_t(k)]) <= 0)
+                    open.push_back(k);
+            std::sort(open.begin() + start[i], open.end(), [&](int x, int y) { return m_size[std::size_t(x)] < m_size[std::size_t(y)]; });
+        }
+        start[n] = int(open.size());
+        int bandOwner[MaxBands];
+        int courseIn[MaxBands];
+        std::fill(bandOwner, bandOwner + m_c.bands, -1);
+        std::vector<char>& seen = m_seen;
+        const auto augment = [&](auto&& self, int i) -> bool {
+            for (int t = start[i]; t < start[i + 1]; ++t) {
+                const int k = open[std::size_t(t)];
+                const int b = m_band[std::size_t(k)];
+                if (seen[std::size_t(b)])
+                    continue;
+                seen[std::size_t(b)] = 1;
+                if (bandOwner[b] < 0 || self(self, bandOwner[b])) {
+                    bandOwner[b] = i;
+                    courseIn[b] = k;
+                    return true;
+                }
             }
+            return false;
+        };
+        for (int i = 0; i < n; ++i) {
+            seen.assign(std::size_t(m_c.bands), 0);
+            augment(augment, i);
         }
-        for (int j = m_c.bands; j < m; ++j)
-            cost[std::size_t(i) * std::size_t(m) + std::size_t(j)] = Unplaced;
-    }
-    {
-        std::vector<long long> u(std::size_t(n) + 1, 0), v(std::size_t(m) + 1, 0), minv(std::size_t(m) + 1);
-        std::vector<int> owner(std::size_t(m) + 1, 0), way(std::size_t(m) + 1, 0);
-        std::vector<char> used(std::size_t(m) + 1);
-        constexpr long long Inf = 1LL << 62;
-        for (int i = 1; i <= n; ++i) {
-            owner[0] = i;
-            int j0 = 0;
-            std::fill(minv.begin(), minv.end(), Inf);
-            std::fill(used.begin(), used.end(), 0);
-            do {
-                used[std::size_t(j0)] = 1;
-                const int i0 = owner[std::size_t(j0)];
-                long long delta = Inf;
-                int j1 = 0;
-                for (int j = 1; j <= m; ++j)
-                    if (!used[std::size_t(j)]) {
-                        const long long cur = cost[std::size_t(i0 - 1) * std::size_t(m) + std::size_t(j - 1)] - u[std::size_t(i0)] - v[std::size_t(j)];
-                        if (cur < minv[std::size_t(j)]) {
-                            minv[std::size_t(j)] = cur;
-                            way[std::size_t(j)] = j0;
-                        }
-                        if (minv[std::size_t(j)] < delta) {
-                            delta = minv[std::size_t(j)];
-                            j1 = j;
-                        }
-                    }
-                for (int j = 0; j <= m; ++j)
-                    if (used[std::size_t(j)]) {
-                        u[std::size_t(owner[std::size_t(j)])] += delta;
-                        v[std::size_t(j)] -= delta;
-                    } else
-                        minv[std::size_t(j)] -= delta;
-                j0 = j1;
-            } while (owner[std::size_t(j0)] != 0);
-            do {
-                const int j1 = way[std::size_t(j0)];
-                owner[std::size_t(j0)] = owner[std::size_t(j1)];
-                j0 = j1;
-            } while (j0 != 0);
+        for (int b = 0; b < m_c.bands; ++b)
+            if (bandOwner[b] >= 0)
+                chosen[std::size_t(bandOwner[b])] = courseIn[b];
+    } else {
+        // Rows are his choices; columns the bands, then one column per choice for leaving it out. A choice
+        // in a band costs the least of its courses there: SizeMiss for each pupil beyond a limit (shifted by
+        // one SizeMiss so that no cost is negative; every row takes exactly one column, so the shift changes
+        // no choice) plus the growth of the squares.
+        const int m = m_c.bands + n;
+        constexpr long long Closed = 1LL << 50; // no course of this choice in that band
+        std::vector<long long>& cost = m_rest;
+        cost.assign(std::size_t(n) * std::size_t(m), Closed);
+        std::vector<int>& pick = m_pick;
+        pick.assign(std::size_t(n) * std::size_t(m_c.bands), -1);
+        for (int i = 0; i < n; ++i) {
+            for (int k : m_c.options[std::size_t(order[i])]) {
+                if (k == forbidden)
+                    continue;
+                const int b = m_band[std::size_t(k)];
+                const int size = m_size[std::size_t(k)];
+                const long long c = SizeMiss * (1 + sizeMissStep(size, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)])) + 2LL * size + 1;
+                long long& cell = cost[std::size_t(i) * std::size_t(m) + std::size_t(b)];
+                if (c < cell) {
+                    cell = c;
+                    pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(b)] = k;
+                }
+            }
+            for (int j = m_c.bands; j < m; ++j)
+                cost[std::size_t(i) * std::size_t(m) + std::size_t(j)] = SizeMiss + Unplaced;
         }
-        long long total = 0;
-        std::vector<int> chosen(std::size_t(n), -1);
-        for (int j = 1; j <= m_c.bands; ++j) {
-            const int i = owner[std::size_t(j)] - 1;
-            if (i < 0)
-                continue;
-            const long long c = cost[std::size_t(i) * std::size_t(m) + std::size_t(j - 1)];
-            if (c >= Closed)
-                continue;
-            chosen[std::size_t(i)] = pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(j - 1)];
-            total += c;
+        const std::vector<int> column = minimumCostAssignment(cost, n, m);
+        for (int i = 0; i < n; ++i) {
+            const int j = column[std::size_t(i)];
+            if (j < m_c.bands && cost[std::size_t(i) * std::size_t(m) + std::size_t(j)] < Closed)
+                chosen[std::size_t(i)] = pick[std::size_t(i) * std::size_t(m_c.bands) + std::size_t(j)];
         }
-        int left = 0;
-        for (int i = 0; i < n; ++i)
-            left += chosen[std::size_t(i)] < 0;
-        // Never worse than the matching found above (guards the method against a fault of its own).
-        if (total + left * Unplaced <= best)
-            m_dfsBest = chosen;
     }
     std::vector<int> courses(std::size_t(n), -1);
     for (int i = 0; i < n; ++i)
-        courses[std::size_t(order[i] - first)] = m_dfsBest[std::size_t(i)];
+        courses[std::size_t(order[i] - first)] = chosen[std::size_t(i)];
     setPupil(p, courses);
 }
 
@@ -232,6 +191,8 @@ void Engine::clearPlacement()
     std::fill(m_used.begin(), m_used.end(), 0);
     m_cost = Cost {};
     m_cost.unplaced = (long long)m_assign.size();
+    for (int least : m_c.leastSize)
+        m_cost.sizes += least; // every course empty: each misses its Mindestens whole
 }
 
 void Engine::placeAll()
@@ -239,23 +200,6 @@ void Engine::placeAll()
     clearPlacement();
     for (int p = 0; p < int(m_problem.pupils.size()) && !stopped(); ++p)
         placePupil(p);
-}
-
-int Engine::rulePenalty() const
-{
-    int broken = 0;
-    for (const Compiled::Pair& pair : m_c.apart)
-        if (m_band[std::size_t(pair.a)] == m_band[std::size_t(pair.b)])
-            ++broken;
-    int count[MaxBands];
-    for (const Compiled::Most& most : m_c.most) {
-        std::fill(count, count + m_c.bands, 0);
-        for (int k : most.courses)
-            ++count[m_band[std::size_t(k)]];
-        for (int b = 0; b < m_c.bands; ++b)
-            broken += std::max(0, count[b] - most.limit);
-    }
-    return broken;
 }
 
 int Engine::sameBandPairs() const
@@ -272,7 +216,7 @@ int Engine::sameBandPairs() const
 
 void Engine::refreshCost()
 {
-    m_cost.rules = rulePenalty();
+    m_cost.rules = bandRulesBroken(m_c, m_band);
     m_cost.sameBand = sameBandPairs();
 }
 
@@ -319,7 +263,8 @@ void Engine::keepBest()
 // even sizes; the best plan is still kept in the strict order (rules, left out, sizes).
 long long Engine::guide(const Cost& cost) const
 {
-    return cost.rules * (Unplaced << 4) + cost.unplaced * UnplacedGuide + cost.squares;
+    return cost.rules * (Unplaced << 4) + cost.sizes * SizeGuide + cost.unplaced * UnplacedGuide + cost.squares
+        + cost.sameBand * SameBandGuide;
 }
 
 // Late acceptance: a step stands when it is no worse than now or better than the state some steps ago.
@@ -403,11 +348,6 @@ bool Engine::tryBandStep()
     return true;
 }
 
-bool Engine::trySwapStep()
-{
-    return tryBandStep();
-}
-
 // Moves one pupil: his best placement, or one of his courses closed to him for this step.
 bool Engine::tryPupilStep()
 {
@@ -426,6 +366,26 @@ bool Engine::tryPupilStep()
     placePupil(p, forbidden);
     accept(before, saved, {});
     return true;
+}
+
+void Engine::checkCost() const
+{
+#ifndef NDEBUG
+    Cost fresh;
+    fresh.rules = bandRulesBroken(m_c, m_band);
+    fresh.sameBand = sameBandPairs();
+    std::vector<int> size(std::size_t(m_c.courses), 0);
+    for (int k : m_assign)
+        if (k >= 0)
+            ++size[std::size_t(k)];
+        else
+            ++fresh.unplaced;
+    for (int k = 0; k < m_c.courses; ++k) {
+        fresh.squares += (long long)size[std::size_t(k)] * size[std::size_t(k)];
+        fresh.sizes += sizeMiss(size[std::size_t(k)], m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
+    }
+    assert(fresh == m_cost && size == m_size);
+#endif
 }
 
 void Engine::perturb()
@@ -459,6 +419,7 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
         else
             tryBandStep();
         ++m_steps;
+        checkCost();
         if (++m_sinceBest > StepsBeforeRestart) {
             perturb();
             m_sinceBest = 0;

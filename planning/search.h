@@ -3,6 +3,7 @@
 // plan, and the SAT prover. Not part of the library's interface.
 #include "planning/model.h"
 
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -35,26 +36,51 @@ struct Compiled {
     std::vector<std::vector<int>> pupilsOfOffer;
     std::vector<char> namedCourse; // per course: some rule names it, so its offer's courses are not interchangeable
     std::vector<QString> teacher; // per course, "" for none
+    std::vector<int> leastSize, mostSize; // per course: its size limits (0: none)
 };
+
+// The pupils by which a course of `size` misses its limits (0: none): above the largest size, or missing to
+// the least size. One pupil more changes it by sizeMissStep.
+constexpr int sizeMiss(int size, int least, int most)
+{
+    return (most > 0 && size > most ? size - most : 0) + (size < least ? least - size : 0);
+}
+// The change of sizeMiss when a course of `size` takes one pupil more: +1 at or above the largest size, -1
+// below the least size, else 0.
+constexpr int sizeMissStep(int size, int least, int most)
+{
+    return (most > 0 && size >= most ? 1 : 0) - (size < least ? 1 : 0);
+}
+
+// Every course by its name as rules name it (trimmed, case folded).
+QHash<QString, int> courseIndex(const Problem& problem);
 
 // Resolves the rules; false with the German reason when a rule names what is not there or rules contradict.
 bool compile(const Problem& problem, Compiled& compiled, QString& error);
 
-// The rules a band placement breaks, as counted in Figures (band rules, pairs, limits; not pupils).
-int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse);
+// measure() on a problem compiled once: the planner measures every round's plans without compiling again.
+Figures measure(const Problem& problem, const Compiled& compiled, const Plan& plan);
+
+// The one evaluator of the rules on bands: how many a band placement breaks, as counted in Figures (a
+// course's bands, courses together and apart, the most courses of a subject in a band; not pupils' rules),
+// and with `texts` (and the problem, for the courses' names) one German description per fault.
+int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse, const Problem* problem = nullptr,
+    QStringList* texts = nullptr);
 
 // The search's own measure: lexicographic like Figures, with the sum of squared course sizes standing in
 // for the list of differences (moving a pupil from a larger to a smaller course by 2 or more lowers it).
 struct Cost {
     long long rules = 0;
+    long long sizes = 0; // Figures::sizeExcess
     long long unplaced = 0;
     long long squares = 0;
     long long sameBand = 0;
     auto operator<=>(const Cost&) const = default;
 };
 
-// One local search over a plan: the bands of the course groups, each pupil placed by a bounded exhaustive
-// search over his own courses (a matching that prefers smaller courses), late acceptance of worse steps.
+// One local search over a plan: the bands of the course groups, each pupil placed into his own courses by a
+// matching (quick: augmenting paths that prefer smaller courses; exact: a minimum-cost assignment), late
+// acceptance of worse steps.
 class Engine {
 public:
     Engine(const Problem& problem, const Compiled& compiled, uint64_t seed);
@@ -87,15 +113,14 @@ private:
     void placePupil(int pupil, int forbiddenCourse = -1, bool exact = true);
     void unplacePupil(int pupil);
     void setPupil(int pupil, const std::vector<int>& courses);
-    int rulePenalty() const;
     int sameBandPairs() const;
     void refreshCost();
-    void moveGroup(int group, int band);
     bool tryBandStep();
-    bool trySwapStep();
     bool tryPupilStep();
     void accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands);
     void keepBest();
+    // Debug builds: the incremental cost recomputed from the plan after every step, to catch a drift.
+    void checkCost() const;
     long long guide(const Cost& cost) const;
     void perturb();
 
@@ -122,7 +147,7 @@ private:
     long long m_steps = 0;
     long long m_sinceBest = 0;
     // scratch for placePupil
-    std::vector<int> m_dfsBest, m_dfsCur;
+    std::vector<int> m_placement, m_pick;
     std::vector<char> m_seen;
     std::vector<long long> m_rest;
 };

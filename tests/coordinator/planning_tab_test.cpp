@@ -227,7 +227,7 @@ TEST(PlanningTab, ABrokenKursplanIsRefusedAndTheLoadedYearStays)
     std::vector<int> bandOfCourse(std::size_t(problem.courseCount()));
     for (std::size_t k = 0; k < bandOfCourse.size(); ++k)
         bandOfCourse[k] = int(k % std::size_t(problem.bands));
-    const QByteArray good = planning::kursplanBytes({ problem, planning::placePupils(problem, bandOfCourse) });
+    const QByteArray good = planning::kursplanBytes({ problem, planning::placePupils(problem, bandOfCourse), {} });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kursplan.txt"));
     // More bands than exist: a course would stay in a band the tab has not.

@@ -262,4 +262,38 @@ inline CheckedPlan checkPlan(const QString& folder, const std::vector<QStringLis
     return result;
 }
 
+// The size limits of a written plan, recomputed from its band plan and course lists: per course beyond its
+// limits "KURS: N Schüler, höchstens M" (or "mindestens M"), and the pupils beyond them in all. `limits`:
+// per "Fach;Kursart" its least and largest size (0: none); `largest`: the school-wide largest size for an
+// offer without its own.
+struct CheckedSizes {
+    int excess = 0;
+    QStringList faults;
+    int largestOver = 0; // the most pupils any course has above its largest size
+};
+inline CheckedSizes checkSizes(const QString& folder, const QMap<QString, std::pair<int, int>>& limits, int largest = 0)
+{
+    CheckedSizes result;
+    const auto bandPlan = readCsv(fileBytes(folder + QStringLiteral("/schienenplan.csv")));
+    const auto lists = readCsv(fileBytes(folder + QStringLiteral("/kurslisten.csv")));
+    QMap<QString, int> size;
+    for (std::size_t i = 1; i < lists.size(); ++i)
+        ++size[lists[i][0]];
+    for (std::size_t i = 1; i < bandPlan.size(); ++i) {
+        const QString& course = bandPlan[i][1];
+        const auto [least, own] = limits.value(bandPlan[i][2] + QLatin1Char(';') + bandPlan[i][3]);
+        const int most = own > 0 ? own : largest;
+        const int n = size.value(course);
+        if (most > 0 && n > most) {
+            result.excess += n - most;
+            result.largestOver = std::max(result.largestOver, n - most);
+            result.faults << QStringLiteral("%1: %2 Schüler, höchstens %3").arg(course).arg(n).arg(most);
+        } else if (n < least) {
+            result.excess += least - n;
+            result.faults << QStringLiteral("%1: %2 Schüler, mindestens %3").arg(course).arg(n).arg(least);
+        }
+    }
+    return result;
+}
+
 } // namespace fw::test

@@ -319,7 +319,7 @@ int fuzzKursplan(uint64_t seed, int count)
     for (int n = 0; n < count; ++n) {
         Year year = randomYear(rng);
         year.problem.rules = year.rules;
-        Kursplan kursplan { year.problem, {} };
+        Kursplan kursplan { year.problem, {}, {} };
         const int plan = below(rng, 3);
         if (plan == 1)
             kursplan.plan = year.plan;

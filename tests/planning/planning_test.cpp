@@ -301,7 +301,7 @@ TEST(PlanningCommand, BadInputIsNamedWithFileLineAndFault)
 TEST(Kursplan, ProblemRulesAndPlanComeBackAsSaved)
 {
     const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
-    Kursplan saved { year.problem, year.planted };
+    Kursplan saved { year.problem, year.planted, {} };
     saved.problem.pupils[0].name = QStringLiteral("Ölmez; \"Ali\"");
     saved.problem.offers[0].least = 5;
     saved.problem.offers[0].most = 28;
@@ -596,7 +596,7 @@ TEST(Kursplan, ABrokenFileIsRefusedAtItsLineAndAPlanCheckedLikeASearchedOne)
 {
     const test::PlantedYear year = test::plantedYear(30, 6, 2, 3, 6, 15, 8);
     const Problem& p = year.problem;
-    const QByteArray bytes = kursplanBytes(Kursplan { p, year.planted });
+    const QByteArray bytes = kursplanBytes(Kursplan { p, year.planted, {} });
     const QList<QByteArray> lines = bytes.split('\n');
     const auto lineOf = [&](const QByteArray& start) {
         for (int i = 0; i < lines.size(); ++i)

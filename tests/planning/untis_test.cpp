@@ -25,7 +25,7 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 Kursplan smallYear()
 {
     test::PlantedYear year = test::plantedYear(14, 5, 2, 3, 6, 5, 7);
-    Kursplan k { year.problem, year.planted };
+    Kursplan k { year.problem, year.planted, {} };
     k.problem.pupils[0].name = QStringLiteral("Müller, Jürgen (03.02.2009)");
     k.problem.pupils[1].name = QStringLiteral("Müller, Jana (17.11.2008)");
     k.problem.pupils[2].name = QStringLiteral("Öztürk, Ayşe Nur (29.02.2008)");
@@ -151,7 +151,7 @@ TEST(Untis, ShortNamesFitTheirLimitsAndStayApart)
     Kursplan read;
     QString error;
     ASSERT_TRUE(readUntis(files, {}, read, error)) << error.toStdString();
-    EXPECT_EQ(kursplanBytes(read), kursplanBytes(Kursplan { p, plan }));
+    EXPECT_EQ(kursplanBytes(read), kursplanBytes(Kursplan { p, plan, {} }));
 }
 
 // Files that are not this plan's, each refused with the German reason naming the file and the line.

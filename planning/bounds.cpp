@@ -1,0 +1,223 @@
+// What no plan can beat: the fewest bands, size limits no plan meets, the best differences of parallel
+// courses and the pairs of them forced into one band.
+#include "planning/model.h"
+
+#include "planning/search.h"
+
+#include <QHash>
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <map>
+#include <numeric>
+
+namespace fw::planning {
+
+using detail::Compiled;
+
+namespace {
+    // Kuhn's augmenting path over a pupil's choices and the bands each may take.
+    bool augment(int choice, const std::vector<uint64_t>& bands, std::vector<int>& bandOwner, std::vector<char>& seen)
+    {
+        for (int b = 0; b < int(bandOwner.size()); ++b) {
+            if (!(bands[std::size_t(choice)] >> b & 1) || seen[std::size_t(b)])
+                continue;
+            seen[std::size_t(b)] = 1;
+            if (bandOwner[std::size_t(b)] < 0 || augment(bandOwner[std::size_t(b)], bands, bandOwner, seen)) {
+                bandOwner[std::size_t(b)] = choice;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The largest clique of a small graph (adjacency as bit rows), by branch and bound; stops after a
+    // budget of nodes with the best found.
+    void clique(const std::vector<std::vector<char>>& adj, std::vector<int>& current, std::vector<int> candidates,
+        std::vector<int>& best, long long& budget)
+    {
+        if (current.size() > best.size())
+            best = current;
+        if (--budget < 0)
+            return;
+        while (!candidates.empty()) {
+            if (current.size() + candidates.size() <= best.size())
+                return;
+            const int v = candidates.back();
+            candidates.pop_back();
+            std::vector<int> next;
+            for (int u : candidates)
+                if (adj[std::size_t(v)][std::size_t(u)])
+                    next.push_back(u);
+            current.push_back(v);
+            clique(adj, current, next, best, budget);
+            current.pop_back();
+        }
+    }
+} // namespace
+
+Bounds computeBounds(const Problem& problem)
+{
+    Bounds bounds;
+    Compiled c;
+    QString error;
+    if (!detail::compile(problem, c, error))
+        return bounds;
+    // Each pupil needs a band of its own for every choice; the rules may narrow the bands a choice can take.
+    int deficit = 0;
+    for (int p = 0; p < int(problem.pupils.size()); ++p) {
+        const Pupil& pupil = problem.pupils[std::size_t(p)];
+        const int n = int(pupil.choices.size());
+        if (n > bounds.bands) {
+            bounds.bands = n;
+            bounds.bandsReason = QStringLiteral("„%1“ hat %2 Wahlen").arg(pupil.name).arg(n);
+        }
+        std::vector<uint64_t> bands(std::size_t(n), 0);
+        for (int j = 0; j < n; ++j)
+            for (int k : c.options[std::size_t(c.choiceStart[std::size_t(p)] + j)])
+                bands[std::size_t(j)] |= c.allowed[std::size_t(k)];
+        std::vector<int> owner(std::size_t(c.bands), -1);
+        int placed = 0;
+        for (int j = 0; j < n; ++j) {
+            std::vector<char> seen(std::size_t(c.bands), 0);
+            placed += augment(j, bands, owner, seen);
+        }
+        if (n - placed > deficit) {
+            deficit = n - placed;
+            bounds.unsolvable = true;
+            bounds.unsolvableReason = n > c.bands
+                ? QStringLiteral("„%1“ hat %2 Wahlen, es gibt aber nur %3 Schienen.").arg(pupil.name).arg(n).arg(c.bands)
+                : QStringLiteral("Die Regeln lassen den %1 Wahlen von „%2“ nur %3 verschiedene Schienen.").arg(n).arg(pupil.name).arg(placed);
+        }
+    }
+    // Offers with a single course that some pupil chose together each need a band of their own.
+    std::vector<int> single;
+    std::vector<int> singleIndex(problem.offers.size(), -1);
+    for (int o = 0; o < int(problem.offers.size()); ++o)
+        if (problem.offers[std::size_t(o)].courses == 1) {
+            singleIndex[std::size_t(o)] = int(single.size());
+            single.push_back(o);
+        }
+    std::vector<std::vector<char>> adj(single.size(), std::vector<char>(single.size(), 0));
+    for (const Pupil& pupil : problem.pupils)
+        for (int a : pupil.choices)
+            for (int b : pupil.choices)
+                if (a != b && singleIndex[std::size_t(a)] >= 0 && singleIndex[std::size_t(b)] >= 0)
+                    adj[std::size_t(singleIndex[std::size_t(a)])][std::size_t(singleIndex[std::size_t(b)])] = 1;
+    std::vector<int> current, best, all(single.size());
+    std::iota(all.begin(), all.end(), 0);
+    long long budget = 200000;
+    clique(adj, current, all, best, budget);
+    if (int(best.size()) > bounds.bands) {
+        QStringList names;
+        for (int i : best)
+            names.append(problem.courseName(problem.firstCourse(single[std::size_t(i)])));
+        names.sort();
+        bounds.bands = int(best.size());
+        bounds.bandsReason = QStringLiteral("die einzigen Kurse ihres Fachs %1 werden paarweise gemeinsam gewählt")
+                                 .arg(names.join(QStringLiteral(", ")));
+        if (bounds.bands > c.bands) {
+            bounds.unsolvable = true;
+            bounds.unsolvableReason = QStringLiteral("Die Kurse %1 sind je der einzige Kurs ihres Fachs und werden paarweise "
+                                                     "gemeinsam gewählt: sie brauchen %2 Schienen, es gibt nur %3.")
+                                          .arg(names.join(QStringLiteral(", ")))
+                                          .arg(bounds.bands)
+                                          .arg(c.bands);
+        }
+    }
+    // Size limits no plan can meet: more choices than the Höchstens of all the offer's courses together
+    // leave the rest out; fewer choices than the Mindestens of all its courses leave some course short
+    // (every course counts, an empty one too: the course plan opens it).
+    const std::vector<int> demand = problem.demand();
+    QStringList sizeReasons;
+    for (int o = 0; o < int(problem.offers.size()); ++o) {
+        const Offer& offer = problem.offers[std::size_t(o)];
+        const int k = offer.courses, d = demand[std::size_t(o)];
+        const int least = problem.leastOf(o), most = problem.mostOf(o);
+        if (k < 1)
+            continue;
+        const QString name = QStringLiteral("%1 (%2)").arg(offer.subject, offer.kursart);
+        if (most > 0 && d > (long long)most * k) {
+            bounds.unplaced += d - most * k;
+            const QString courses = k == 1 ? QStringLiteral("ein Kurs mit höchstens %1 Schülern fasst").arg(most)
+                                           : QStringLiteral("%1 Kurse mit je höchstens %2 Schülern fassen").arg(k).arg(most);
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 aber nur %4.").arg(name).arg(d).arg(courses).arg(most * k));
+        }
+        if (least > 0 && d < (long long)least * k) {
+            bounds.sizeExcess += least * k - d;
+            const QString courses = k == 1 ? QStringLiteral("ein Kurs mit mindestens %1 Schülern braucht").arg(least)
+                                           : QStringLiteral("%1 Kurse mit je mindestens %2 Schülern brauchen").arg(k).arg(least);
+            sizeReasons.append(QStringLiteral("%1 hat %2 Wahlen, %3 aber %4.").arg(name).arg(d).arg(courses).arg(least * k));
+        }
+    }
+    if (!sizeReasons.isEmpty()) {
+        bounds.unsolvable = true;
+        if (!bounds.unsolvableReason.isEmpty())
+            sizeReasons.prepend(bounds.unsolvableReason);
+        bounds.unsolvableReason = sizeReasons.join(QLatin1Char(' '));
+    }
+    // Parallel courses: even when the offer's pupils divide evenly among them, else 1 apart.
+    // Courses of one offer share a band only when it has more courses than bands to take. Among plans that
+    // place every choice with even courses (each course has pupils then), a course can only sit in a band
+    // where one of its pupils can take it with all his other choices in other bands: a pupil with three
+    // advanced courses in the bands they are kept to has none of his basic courses there, and a course fixed
+    // to a band takes that band from all its pupils.
+    const bool placesAll = !bounds.unsolvable && bounds.unplaced == 0;
+    std::vector<uint64_t> choiceBands;
+    for (int o = 0; o < int(problem.offers.size()); ++o) {
+        const int k = problem.offers[std::size_t(o)].courses;
+        if (k < 2)
+            continue;
+        bounds.differences.push_back(demand[std::size_t(o)] % k == 0 ? 0 : 1);
+        uint64_t bands = 0;
+        for (int i = 0; i < k; ++i)
+            bands |= c.allowed[std::size_t(problem.firstCourse(o) + i)];
+        const auto forcedPairs = [k](uint64_t usable) {
+            const int m = std::max(1, std::popcount(usable));
+            int pairs = 0;
+            for (int b = 0; b < m; ++b) {
+                const int inBand = k / m + (b < k % m ? 1 : 0);
+                pairs += inBand * (inBand - 1) / 2;
+            }
+            return pairs;
+        };
+        bounds.sameBandPlain += forcedPairs(bands);
+        uint64_t usable = placesAll ? 0 : bands;
+        for (int p : c.pupilsOfOffer[std::size_t(o)]) {
+            if (usable == bands)
+                break;
+            const Pupil& pupil = problem.pupils[std::size_t(p)];
+            const int n = int(pupil.choices.size());
+            choiceBands.assign(std::size_t(n), 0);
+            int mine = -1;
+            for (int j = 0; j < n; ++j) {
+                for (int course : c.options[std::size_t(c.choiceStart[std::size_t(p)] + j)])
+                    choiceBands[std::size_t(j)] |= c.allowed[std::size_t(course)];
+                if (pupil.choices[std::size_t(j)] == o)
+                    mine = j;
+            }
+            for (int b = 0; b < c.bands; ++b) {
+                if (!(bands >> b & 1) || (usable >> b & 1))
+                    continue;
+                // His other choices matched to the bands other than b.
+                std::vector<uint64_t> others;
+                for (int j = 0; j < n; ++j)
+                    if (j != mine)
+                        others.push_back(choiceBands[std::size_t(j)] & ~(uint64_t(1) << b));
+                std::vector<int> owner(std::size_t(c.bands), -1);
+                int placed = 0;
+                for (int j = 0; j < int(others.size()); ++j) {
+                    std::vector<char> seen(std::size_t(c.bands), 0);
+                    placed += augment(j, others, owner, seen);
+                }
+                if (placed == int(others.size()))
+                    usable |= uint64_t(1) << b;
+            }
+        }
+        bounds.sameBand += forcedPairs(usable);
+    }
+    std::sort(bounds.differences.begin(), bounds.differences.end(), std::greater<>());
+    return bounds;
+}
+
+} // namespace fw::planning
