@@ -61,27 +61,26 @@ QString figuresHtml(const FiguresInput& in)
         status = QStringLiteral("<b>offen</b>: der beste gefundene Plan; ob ein besserer möglich ist, ist nicht gezeigt.");
     html += QStringLiteral("<p>%1</p>").arg(status);
 
-    // Each figure beside what no plan can beat; green where it meets it.
-    const auto row = [&](const QString& name, const QString& value, const QString& bound, bool met) {
-        const QString shown = !planned ? QStringLiteral("–")
-            : met                      ? QStringLiteral("<span style='color:#006000'>%1</span>").arg(value)
-                                       : QStringLiteral("<b>%1</b>").arg(value);
-        html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td>%3</td></tr>").arg(name, shown, bound);
-    };
+    // Each criterion beside what no plan can beat, and whether the plan is proven best in it; green where it
+    // meets its bound.
     html += QStringLiteral("<table cellspacing='0' cellpadding='2'>"
                            "<tr><th align='left'>Kennzahl</th><th align='right'>Plan</th>"
-                           "<th align='left'>&nbsp;&nbsp;Schranke</th></tr>");
+                           "<th align='left'>&nbsp;&nbsp;Schranke</th><th align='left'>&nbsp;&nbsp;Urteil</th></tr>");
     const auto bound = [](const QString& text) { return QStringLiteral("&nbsp;&nbsp;") + text; };
-    row(QStringLiteral("Regelverstöße"), QString::number(r.figures.rulesBroken), bound(QStringLiteral("0")),
-        r.figures.rulesBroken == 0);
-    row(QStringLiteral("Nichtwahlen"), QString::number(r.figures.unplaced), bound(QStringLiteral("0")), r.figures.unplaced == 0);
-    row(QStringLiteral("Größte Kursdifferenz"), QString::number(r.figures.largestDifference()),
-        bound(QString::number(b.largestDifference())), r.figures.largestDifference() <= b.largestDifference());
-    row(QStringLiteral("Kursdifferenzen"), differencesText(r.figures.differences), bound(differencesText(b.differences)),
-        r.figures.differences == b.differences);
-    row(QStringLiteral("Parallele Kurse in einer Schiene"), QString::number(r.figures.sameBand),
-        bound(QString::number(b.sameBand)), r.figures.sameBand <= b.sameBand);
-    html += QStringLiteral("<tr><td>Schienen</td><td align='right'>%1</td><td>%2</td></tr>")
+    for (const planning::CriterionVerdict& c : planning::criterionVerdicts(r.figures, b)) {
+        const bool list = c.criterion == planning::Criterion::Differences;
+        const QString value = list ? differencesText(r.figures.differences) : escaped(c.value);
+        const QString shown = !planned ? QStringLiteral("–")
+            : c.atBound                ? QStringLiteral("<span style='color:#006000'>%1</span>").arg(value)
+                                       : QStringLiteral("<b>%1</b>").arg(value);
+        const QString verdict = !planned ? QString()
+            : c.impossible               ? QStringLiteral("<span style='color:#b00000'>unlösbar</span>")
+            : c.atBound                  ? QStringLiteral("<span style='color:#006000'>optimal</span>")
+                                         : QStringLiteral("offen");
+        html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(escaped(c.name), shown, bound(list ? differencesText(b.differences) : escaped(c.bound)), bound(verdict));
+    }
+    html += QStringLiteral("<tr><td>Schienen</td><td align='right'>%1</td><td colspan='2'>%2</td></tr>")
                 .arg(in.problem.bands)
                 .arg(bound(QStringLiteral("mindestens %1%2")
                                .arg(b.bands)
@@ -91,7 +90,7 @@ QString figuresHtml(const FiguresInput& in)
         // Only while the plan shown is the search's own: after a change by hand it would speak of another plan.
         if (r.secondsToAllPlaced >= 0 && r.figures.unplaced == 0)
             time += QStringLiteral(", alle Wahlen gesetzt nach %1 s").arg(decimal(r.secondsToAllPlaced));
-        html += QStringLiteral("<tr><td>Gesucht</td><td colspan='2' align='left'>%1</td></tr>").arg(time);
+        html += QStringLiteral("<tr><td>Gesucht</td><td colspan='3' align='left'>%1</td></tr>").arg(time);
     }
     html += QStringLiteral("</table>");
     html += QStringLiteral("<p><small>Schranke: was kein Plan unterbieten kann; ein Plan, der jede Schranke "
@@ -112,6 +111,8 @@ QString figuresHtml(const FiguresInput& in)
                     .arg(colour ? QStringLiteral(" style='color:%1'").arg(QString::fromLatin1(colour)) : QString(), heading,
                         escapedLines.join(QStringLiteral("<br>")));
     };
+    // Every course outside its Mindestens or Höchstens, first: a room too small is worse than uneven courses.
+    section(QStringLiteral("Kursgrößen verfehlt"), r.figures.sizeFaults, "#b00000");
     QStringList sizes;
     for (const planning::OfferSizes& s : report.sizes)
         if (s.difference > 0)

@@ -136,6 +136,12 @@ std::vector<Table> planTables(const Problem& problem, const Snapshot& result, qu
     figure("Sekunden bis alle Wahlen gesetzt", text(seconds(result.secondsToAllPlaced)));
     figure("Runden", number(double(result.rounds)));
     figure("Startwert", text(QString::number(seed)));
+    // Added after the rows above, so that a sheet that reads them by position keeps reading them.
+    figure("Schüler außerhalb der Kursgrößen", number(f.sizeExcess));
+    figure("Schranke Schüler außerhalb der Kursgrößen", number(bound.sizeExcess));
+    figure("Kursgrößen verfehlt", text(f.sizeFaults.join(QStringLiteral("; "))));
+    for (const CriterionVerdict& c : criterionVerdicts(f, bound))
+        figures.rows.push_back({ text(QStringLiteral("Urteil %1").arg(c.name)), text(criterionVerdictText(c)) });
     return { bands, lists, pupils, missing, figures };
 }
 
@@ -197,6 +203,7 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         // Where no plan can place every choice under every rule, the bound is on the two together.
         const QString none = bound.unsolvable ? QStringLiteral("nicht beide 0") : QStringLiteral("0");
         figureRow(QStringLiteral("Regelverstöße"), QString::number(f.rulesBroken), none);
+        figureRow(QStringLiteral("Schüler außerhalb der Kursgrößen"), QString::number(f.sizeExcess), QString::number(bound.sizeExcess));
         figureRow(QStringLiteral("Nichtwahlen"), QString::number(f.unplaced), none);
         figureRow(QStringLiteral("Größte Kursdifferenz"), QString::number(f.largestDifference()), QString::number(bound.largestDifference()));
         figureRow(QStringLiteral("Kurse eines Fachs in einer Schiene"), QString::number(f.sameBand), QString::number(bound.sameBand));
@@ -208,6 +215,10 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         if (f.unplaced > 0)
             page.paragraph(QStringLiteral("Die Schranken der Kursdifferenzen gelten für Pläne, die jede Wahl setzen."), 0, width * 0.03);
         page.paragraph(QStringLiteral("Ergebnis: %1").arg(verdictText(result.verdict)), 0, width * 0.03);
+        QStringList verdicts;
+        for (const CriterionVerdict& c : criterionVerdicts(f, bound))
+            verdicts.append(QStringLiteral("%1 %2").arg(c.name, criterionVerdictText(c)));
+        page.paragraph(QStringLiteral("Je Kennzahl: %1").arg(verdicts.join(QStringLiteral("; "))), 0, width * 0.03);
     });
 
     // What the figures stand for, named by subject: the sections of the plan's report.
@@ -219,6 +230,11 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         });
     };
     const double indent = width * 0.04;
+    if (!f.sizeFaults.isEmpty())
+        section(QStringLiteral("Kursgrößen verfehlt: %1 Kurse").arg(f.sizeFaults.size()), [&] {
+            for (const QString& fault : f.sizeFaults)
+                page.paragraph(fault, indent, indent);
+        });
     section(QStringLiteral("Kursgrößen der Fächer mit parallelen Kursen"), [&] {
         if (report.sizes.empty())
             page.text(QStringLiteral("keine"), indent);

@@ -224,6 +224,14 @@ TEST(SizeLimits, KurseCsvAndTheSchoolsLargestSizeReachTheSearchAndTheCheckerAgre
         << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Schüler außerhalb der Kursgrößen: %1 ").arg(sizes.excess))) << out.toStdString();
     EXPECT_GE(checked.unplaced, surplus);
+    // The figures' file says the same as the checker: the pupils outside the limits and each course.
+    QFile figures(dir.filePath("aus/kennzahlen.csv"));
+    ASSERT_TRUE(figures.open(QIODevice::ReadOnly));
+    const QString figureText = QString::fromUtf8(figures.readAll());
+    EXPECT_TRUE(figureText.contains(QStringLiteral("Schüler außerhalb der Kursgrößen;%1\r\n").arg(sizes.excess)))
+        << figureText.toStdString();
+    for (const QString& fault : sizes.faults)
+        EXPECT_TRUE(figureText.contains(fault)) << fault.toStdString();
 
     // The school's largest size for every course (no course file: the proposal takes it too): a plan
     // the figures call fine has no course above it, and the checker finds none.
