@@ -132,6 +132,12 @@ namespace {
         QMessageBox::warning(parent, QStringLiteral("Kursplanung"), text);
     }
 
+    // The largest size the proposal of course numbers aims at: the school's own, else a common class size.
+    int proposalSize(int schoolLargest)
+    {
+        return schoolLargest > 0 ? schoolLargest : 25;
+    }
+
     const QString KursplanFilter = QStringLiteral("Kursplan (*.txt);;Vom Stundenplan zurück (ZUORDNUNG.CSV);;Alle Dateien (*)");
 } // namespace
 
@@ -308,9 +314,18 @@ PlanningTab::PlanningTab(QWidget* parent)
         problemEdited(std::any_of(used.begin(), used.end(), [value](int band) { return band >= value; }));
         recordChange(QStringLiteral("Schienen: %1").arg(value));
     });
+    // The school's largest size holds for every course without its own Höchstens: a limit of the plan, not
+    // only of the proposal.
+    connect(m_ui->largestSpin, &QSpinBox::valueChanged, this, [this](int value) {
+        if (value == m_problem.largestSize)
+            return;
+        m_problem.largestSize = value;
+        problemEdited(false);
+        recordChange(value > 0 ? QStringLiteral("Größte Kursgröße: %1").arg(value) : QStringLiteral("Größte Kursgröße: keine"));
+    });
     connect(m_ui->proposeButton, &QPushButton::clicked, this, [this] {
         // The course numbers set by hand and the plan go; the variants stay, and an undo brings all back.
-        planning::proposeCourses(m_problem, m_ui->largestSpin->value());
+        planning::proposeCourses(m_problem, proposalSize(m_problem.largestSize));
         problemEdited(true);
         recordChange(QStringLiteral("Kurse vorschlagen"));
     });
@@ -445,7 +460,8 @@ void PlanningTab::showEvent(QShowEvent* event)
 void PlanningTab::setCollection(const evaluation::Collection& collection, const QString& source)
 {
     Problem problem = planning::problemFromCollection(collection);
-    planning::proposeCourses(problem, m_ui->largestSpin->value());
+    problem.largestSize = m_ui->largestSpin->value();
+    planning::proposeCourses(problem, proposalSize(problem.largestSize));
     problem.bands = m_ui->bandsSpin->value();
     setProblem(std::move(problem), source);
     // A year is planned as a whole: the window's class filter narrows its views, not the planning.
@@ -467,6 +483,8 @@ void PlanningTab::setProblem(Problem problem, const QString& source, Plan plan, 
     {
         const QSignalBlocker blocker(m_ui->bandsSpin);
         m_ui->bandsSpin->setValue(m_problem.bands);
+        const QSignalBlocker largestBlocker(m_ui->largestSpin);
+        m_ui->largestSpin->setValue(m_problem.largestSize);
     }
     m_problem.bands = m_ui->bandsSpin->value();
     // A plan must fit its problem, bands included: the measures index by band.
@@ -556,6 +574,8 @@ void PlanningTab::restoreState(const State& state)
     {
         const QSignalBlocker blocker(m_ui->bandsSpin);
         m_ui->bandsSpin->setValue(m_problem.bands);
+        const QSignalBlocker largestBlocker(m_ui->largestSpin);
+        m_ui->largestSpin->setValue(m_problem.largestSize);
     }
     problemEdited(false);
 }
@@ -1271,7 +1291,8 @@ QString PlanningTab::readChoicesFrom(const QString& path)
     Problem problem;
     if (!planning::readChoices(bytes, QFileInfo(path).fileName(), problem, error))
         return error;
-    planning::proposeCourses(problem, m_ui->largestSpin->value());
+    problem.largestSize = m_ui->largestSpin->value();
+    planning::proposeCourses(problem, proposalSize(problem.largestSize));
     problem.bands = m_ui->bandsSpin->value();
     setProblem(std::move(problem), path);
     return {};

@@ -52,8 +52,11 @@ namespace {
 QByteArray kursplanBytes(const Kursplan& k)
 {
     const Problem& p = k.problem;
-    QString text = (k.variants.empty() ? Magic : MagicWithVariants) + QLatin1Char('\n');
+    // A file with nothing beyond the first form keeps its first line, so that it reads as it always did.
+    QString text = (k.variants.empty() && p.largestSize == 0 ? Magic : MagicWithVariants) + QLatin1Char('\n');
     text += line({ QStringLiteral("Schienen"), QString::number(p.bands) });
+    if (p.largestSize > 0)
+        text += line({ QStringLiteral("Größte Kursgröße"), QString::number(p.largestSize) });
     for (const Offer& o : p.offers)
         text += line({ QStringLiteral("Fach"), o.subject, o.kursart, QString::number(o.courses), QString::number(o.least),
             QString::number(o.most) });
@@ -98,7 +101,7 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
         return ok && v >= least && v <= most;
     };
     const auto key = [](const QString& a, const QString& b) { return a.toCaseFolded() + QChar(0) + b.toCaseFolded(); };
-    int bandsLine = 0;
+    int bandsLine = 0, largestLine = 0;
     QHash<QString, int> offerIndex;
     QHash<QString, int> pupilLine; // case-folded name -> line
     std::vector<int> offerLine;
@@ -118,6 +121,14 @@ bool readKursplan(const QByteArray& bytes, const QString& fileName, Kursplan& ou
             if (f.size() != 2 || !integer(f[1], 1, MostBands, p.bands))
                 return fail(n, QStringLiteral("Die Zahl der Schienen ist keine Zahl von 1 bis %1.").arg(MostBands));
             bandsLine = n;
+        } else if (kind == QStringLiteral("Größte Kursgröße")) {
+            if (largestLine > 0)
+                return fail(n, QStringLiteral("Die größte Kursgröße steht schon in Zeile %1.").arg(largestLine));
+            if (lines[0] != MagicWithVariants || f.size() != 2 || !integer(f[1], 1, MostPupils, p.largestSize))
+                return fail(n, QStringLiteral("„Größte Kursgröße;N“ erwartet, N von 1 bis %1, in einer Datei der Form „%2“.")
+                                   .arg(MostPupils)
+                                   .arg(MagicWithVariants));
+            largestLine = n;
         } else if (kind == QLatin1String("Fach")) {
             Offer o;
             if (f.size() != 6 || f[1].isEmpty() || f[2].isEmpty() || !integer(f[3], 0, MostCourses, o.courses)

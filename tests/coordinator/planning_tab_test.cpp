@@ -275,6 +275,8 @@ struct Seen {
     std::vector<int> courses, most;
     QStringList rules;
     int bands;
+    int largestSize;
+    int sizeExcess; // the figures shown follow the state
     std::vector<int> bandOfCourse;
     std::vector<std::vector<int>> courseOfChoice;
     bool operator==(const Seen&) const = default;
@@ -290,6 +292,8 @@ Seen seen(const PlanningTab& tab)
     for (const planning::Rule& r : tab.problem().rules)
         s.rules.append(planning::ruleKindName(r.kind) + ';' + r.a + ';' + r.b);
     s.bands = tab.problem().bands;
+    s.largestSize = tab.problem().largestSize;
+    s.sizeExcess = tab.result().figures.sizeExcess;
     s.bandOfCourse = tab.result().plan.bandOfCourse;
     s.courseOfChoice = tab.result().plan.courseOfChoice;
     return s;
@@ -318,6 +322,11 @@ TEST(PlanningTab, EveryChangeIsUndoneAndRedone)
         { "festhalten", [&] { return tab.pinCourse(1, true); } },
         { "Variante „Blocken 1“ übernehmen", [&] { return tab.chooseVariant(0); } },
         { "Höchstens", [&] { return courses->setData(courses->index(2, CoursePlanModel::Most), 19); } },
+        { "Größte Kursgröße: 18", [&] {
+             tab.findChild<QSpinBox*>(QStringLiteral("largestSpin"))->setValue(18);
+             // The plan stays; its courses above the school's largest size now count against it.
+             return tab.problem().largestSize == 18 && tab.result().figures.sizeExcess > 0;
+         } },
         { "Kurse", [&] { return courses->setData(courses->index(0, CoursePlanModel::Courses),
                              courses->index(0, CoursePlanModel::Courses).data().toInt() + 1); } },
         { "Regel „Lehrkraft", [&] {

@@ -142,6 +142,17 @@ TEST(SizeLimits, TheSearchLeavesAChoiceOutRatherThanOverfillACourse)
     ASSERT_TRUE(readKursplan(kursplanBytes(saved), QStringLiteral("kursplan.txt"), opened, error)) << error.toStdString();
     for (std::size_t o = 0; o < problem.offers.size(); ++o)
         ASSERT_EQ(opened.problem.offers[o].most, problem.offers[o].most);
+    // The school's largest size comes back too, in the file's second form; the first form has no such line.
+    EXPECT_TRUE(kursplanBytes(saved).startsWith("Kursplan;1\n"));
+    Kursplan school = saved, schoolOpened;
+    school.problem.largestSize = 40;
+    const QByteArray schoolBytes = kursplanBytes(school);
+    EXPECT_TRUE(schoolBytes.startsWith("Kursplan;2\n") && schoolBytes.contains("\nGrößte Kursgröße;40\n"));
+    ASSERT_TRUE(readKursplan(schoolBytes, QStringLiteral("kursplan.txt"), schoolOpened, error)) << error.toStdString();
+    EXPECT_EQ(schoolOpened.problem.largestSize, 40);
+    QByteArray firstForm = schoolBytes;
+    firstForm.replace("Kursplan;2", "Kursplan;1");
+    EXPECT_FALSE(readKursplan(firstForm, QStringLiteral("kursplan.txt"), schoolOpened, error));
 
     for (uint64_t seed : { 1, 2 }) {
         const Plan plan = searched(opened.problem, seed, 20000);
