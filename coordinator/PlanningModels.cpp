@@ -358,10 +358,12 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
     if (course < 0)
         return {};
     const int size = m_sizes[std::size_t(course)];
-    const planning::Offer& offer = m_problem->offers[std::size_t(m_problem->offerOfCourse(course))];
+    // The offer's own limits, else the school's largest size: the limits the search holds the plan to.
+    const int offerIndex = m_problem->offerOfCourse(course);
+    const int most = m_problem->mostOf(offerIndex), least = m_problem->leastOf(offerIndex);
     const QString& teacher = m_teachers[std::size_t(course)];
-    const bool over = offer.most > 0 && size > offer.most;
-    const bool under = offer.least > 0 && size < offer.least;
+    const bool over = most > 0 && size > most;
+    const bool under = least > 0 && size < least;
     const bool empty = size == 0;
     const QStringList& broken = m_broken[std::size_t(course)];
     const bool pinned = m_pinned[std::size_t(course)] == index.row();
@@ -400,9 +402,9 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
         if (!teacher.isEmpty())
             tip += QStringLiteral(", Lehrkraft %1").arg(teacher);
         if (over)
-            tip += QStringLiteral("\nÜber der größten Kursgröße %1").arg(offer.most);
+            tip += QStringLiteral("\nÜber der größten Kursgröße %1").arg(most);
         if (under)
-            tip += QStringLiteral("\nUnter der kleinsten Kursgröße %1").arg(offer.least);
+            tip += QStringLiteral("\nUnter der kleinsten Kursgröße %1").arg(least);
         if (empty)
             tip += QStringLiteral("\nLeer: kein Schüler sitzt in diesem Kurs");
         for (const QString& rule : broken)

@@ -324,8 +324,14 @@ TEST(PlanningTab, EveryChangeIsUndoneAndRedone)
         { "Höchstens", [&] { return courses->setData(courses->index(2, CoursePlanModel::Most), 19); } },
         { "Größte Kursgröße: 18", [&] {
              tab.findChild<QSpinBox*>(QStringLiteral("largestSpin"))->setValue(18);
-             // The plan stays; its courses above the school's largest size now count against it.
-             return tab.problem().largestSize == 18 && tab.result().figures.sizeExcess > 0;
+             // The plan stays; its courses above the school's largest size now count against it and are
+             // marked in the band plan.
+             auto* bands = modelOf(tab, "bandPlanView");
+             bool marked = false;
+             for (int r = 0; r < bands->rowCount() && !marked; ++r)
+                 for (int c = 0; c < bands->columnCount() && !marked; ++c)
+                     marked = bands->index(r, c).data(Qt::ToolTipRole).toString().contains(QStringLiteral("Über der größten Kursgröße 18"));
+             return tab.problem().largestSize == 18 && tab.result().figures.sizeExcess > 0 && marked;
          } },
         { "Kurse", [&] { return courses->setData(courses->index(0, CoursePlanModel::Courses),
                              courses->index(0, CoursePlanModel::Courses).data().toInt() + 1); } },
