@@ -236,9 +236,9 @@ TEST(SizeLimits, KurseCsvAndTheSchoolsLargestSizeReachTheSearchAndTheCheckerAgre
     EXPECT_TRUE(out.contains(QStringLiteral("Schüler außerhalb der Kursgrößen: %1 ").arg(sizes.excess))) << out.toStdString();
     EXPECT_GE(checked.unplaced, surplus);
     // The figures' file says the same as the checker: the pupils outside the limits and each course.
-    QFile figures(dir.filePath("aus/kennzahlen.csv"));
-    ASSERT_TRUE(figures.open(QIODevice::ReadOnly));
-    const QString figureText = QString::fromUtf8(figures.readAll());
+    // Read and closed at once: on Windows a file held open cannot be replaced by the next run's export.
+    const QString figureText = QString::fromUtf8(test::fileBytes(dir.filePath("aus/kennzahlen.csv")));
+    ASSERT_FALSE(figureText.isEmpty());
     EXPECT_TRUE(figureText.contains(QStringLiteral("Schüler außerhalb der Kursgrößen;%1\r\n").arg(sizes.excess)))
         << figureText.toStdString();
     for (const QString& fault : sizes.faults)
