@@ -73,10 +73,11 @@ QString figuresHtml(const FiguresInput& in)
         const QString shown = !planned ? QStringLiteral("–")
             : c.atBound                ? QStringLiteral("<span style='color:#006000'>%1</span>").arg(value)
                                        : QStringLiteral("<b>%1</b>").arg(value);
+        const QString word = planning::criterionVerdictWord(c);
         const QString verdict = !planned ? QString()
-            : c.impossible               ? QStringLiteral("<span style='color:#b00000'>unlösbar</span>")
-            : c.atBound                  ? QStringLiteral("<span style='color:#006000'>optimal</span>")
-                                         : QStringLiteral("offen");
+            : c.impossible               ? QStringLiteral("<span style='color:#b00000'>%1</span>").arg(word)
+            : c.atBound                  ? QStringLiteral("<span style='color:#006000'>%1</span>").arg(word)
+                                         : word;
         html += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td>%3</td><td>%4</td></tr>")
                     .arg(escaped(c.name), shown, bound(list ? differencesText(b.differences) : escaped(c.bound)), bound(verdict));
     }

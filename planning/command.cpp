@@ -212,10 +212,7 @@ int runPlanningCommand(const QStringList& args)
                    .arg(result.seconds, 0, 'f', 1);
         for (const CriterionVerdict& c : criterionVerdicts(f, result.bounds))
             out << QStringLiteral("%1: %2 (Schranke %3) – %4\n")
-                       .arg(c.name, c.value, c.bound,
-                           c.impossible     ? QStringLiteral("unlösbar")
-                               : c.atBound ? QStringLiteral("optimal")
-                                           : QStringLiteral("offen"));
+                       .arg(c.name, c.value, c.bound, criterionVerdictWord(c));
         for (const QString& fault : f.sizeFaults)
             out << QStringLiteral("Kursgröße verfehlt: %1\n").arg(fault);
         const auto time = [](double seconds) { return seconds < 0 ? QStringLiteral("–") : QString::number(seconds, 'f', 2); };

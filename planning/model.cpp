@@ -290,12 +290,19 @@ std::vector<CriterionVerdict> criterionVerdicts(const Figures& f, const Bounds& 
     return rows;
 }
 
-QString criterionVerdictText(const CriterionVerdict& verdict)
+QString criterionVerdictWord(const CriterionVerdict& verdict)
 {
     if (verdict.impossible)
         return QStringLiteral("unlösbar");
     if (verdict.atBound)
         return QStringLiteral("optimal");
+    return QStringLiteral("offen");
+}
+
+QString criterionVerdictText(const CriterionVerdict& verdict)
+{
+    if (verdict.impossible || verdict.atBound)
+        return criterionVerdictWord(verdict);
     return QStringLiteral("offen (Schranke %1)").arg(verdict.bound);
 }
 

@@ -151,6 +151,8 @@ struct CriterionVerdict {
     bool impossible = false; // the bounds show that no plan reaches 0 here ("unlösbar")
 };
 std::vector<CriterionVerdict> criterionVerdicts(const Figures& figures, const Bounds& bounds);
+// "optimal", "unlösbar" or "offen": the verdict alone, where the bound stands beside it.
+QString criterionVerdictWord(const CriterionVerdict& verdict);
 // "optimal", "unlösbar" or "offen (Schranke X)", for a criterion's row in the window or a report.
 QString criterionVerdictText(const CriterionVerdict& verdict);
 
