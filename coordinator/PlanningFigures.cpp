@@ -40,7 +40,7 @@ QString figuresHtml(const FiguresInput& in)
     const auto escaped = [](const QString& text) { return text.toHtmlEscaped(); };
 
     QString status;
-    if (in.problem.pupils.empty())
+    if (in.model.problem().pupils.empty())
         status = QStringLiteral("Noch keine Wahlen: eine Sammeldatei, eine CSV-Datei der Wahlen oder einen Kursplan öffnen.");
     else if (!in.problemError.isEmpty())
         status = QStringLiteral("<span style='color:#b00000'><b>So nicht planbar:</b> %1</span>").arg(escaped(in.problemError));
@@ -82,7 +82,7 @@ QString figuresHtml(const FiguresInput& in)
                     .arg(escaped(c.name), shown, bound(list ? differencesText(b.differences) : escaped(c.bound)), bound(verdict));
     }
     html += QStringLiteral("<tr><td>Schienen</td><td align='right'>%1</td><td colspan='2'>%2</td></tr>")
-                .arg(in.problem.bands)
+                .arg(in.model.problem().bands)
                 .arg(bound(QStringLiteral("mindestens %1%2")
                                .arg(b.bands)
                                .arg(b.bandsReason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(escaped(b.bandsReason)))));
@@ -101,7 +101,7 @@ QString figuresHtml(const FiguresInput& in)
         return html;
     // What the figures stand for, by subject: the sizes behind the differences, how often each difference
     // occurs per kind of course, what keeps the Nichtwahlen out, and each broken rule.
-    const planning::PlanReport report = planning::planReport(in.problem, r.plan);
+    const planning::PlanReport report = planning::planReport(in.model, r.plan);
     const auto section = [&](const QString& heading, const QStringList& lines, const char* colour = nullptr) {
         if (lines.isEmpty())
             return;
@@ -117,17 +117,17 @@ QString figuresHtml(const FiguresInput& in)
     QStringList sizes;
     for (const planning::OfferSizes& s : report.sizes)
         if (s.difference > 0)
-            sizes.append(planning::offerSizesText(in.problem, s));
+            sizes.append(planning::offerSizesText(in.model.problem(), s));
     section(QStringLiteral("Kursdifferenzen nach Fach"), sizes);
     QStringList histogram;
     for (const planning::DifferenceGroup& group : report.histogram)
         for (const planning::DifferenceCount& count : group.counts)
             histogram.append(QStringLiteral("%1: %2").arg(planning::kursartGroupName(group.group),
-                planning::differenceText(in.problem, count, 8)));
+                planning::differenceText(in.model.problem(), count, 8)));
     section(QStringLiteral("Verteilung der Differenzen"), histogram);
     QStringList collisions;
     for (const planning::Collision& collision : report.collisions)
-        collisions.append(planning::collisionText(in.problem, collision));
+        collisions.append(planning::collisionText(in.model.problem(), collision));
     section(QStringLiteral("Nichtwahlen nach Fach"), collisions);
     section(QStringLiteral("Verletzte Regeln"), report.brokenRules, "#b00000");
     return html;

@@ -9,7 +9,7 @@
 namespace fw::coordinator {
 
 struct FiguresInput {
-    const planning::Problem& problem;
+    const planning::CompiledProblem& model;
     const planning::Snapshot& result; // the plan shown (may be empty), its figures, bounds and verdict
     QString problemError; // why the problem cannot be planned as it stands; "" when it can
     bool running = false;

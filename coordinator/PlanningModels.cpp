@@ -268,10 +268,11 @@ BandPlanModel::BandPlanModel(QObject* parent)
 {
 }
 
-void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
+void BandPlanModel::setPlan(const planning::CompiledProblem* model, const Plan* plan)
 {
     beginResetModel();
-    m_problem = problem;
+    m_model = model;
+    const Problem* problem = model ? &model->problem() : nullptr;
     m_plan = plan;
     m_courses.clear();
     m_sizes.clear();
@@ -287,7 +288,7 @@ void BandPlanModel::setPlan(const Problem* problem, const Plan* plan)
             m_teachers = teachersOfCourses(*problem);
             for (int k = 0; k < problem->courseCount(); ++k)
                 m_pinned.push_back(pinnedBand(*problem, k));
-            const planning::PlanReport report = planning::planReport(*problem, *plan);
+            const planning::PlanReport report = planning::planReport(*model, *plan);
             // A broken rule marks the courses it names ("Mathematik-GK1", not within "Mathematik-GK11").
             m_broken.resize(std::size_t(problem->courseCount()));
             for (const QString& text : report.brokenRules)
@@ -322,7 +323,7 @@ void BandPlanModel::setMovable(bool movable)
 
 void BandPlanModel::reload()
 {
-    setPlan(m_problem, m_plan);
+    setPlan(m_model, m_plan);
 }
 
 int BandPlanModel::rowCount(const QModelIndex& parent) const
@@ -359,8 +360,8 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
         return {};
     const int size = m_sizes[std::size_t(course)];
     // The offer's own limits, else the school's largest size: the limits the search holds the plan to.
-    const int offerIndex = m_problem->offerOfCourse(course);
-    const int most = m_problem->mostOf(offerIndex), least = m_problem->leastOf(offerIndex);
+    const int offerIndex = problem()->offerOfCourse(course);
+    const int most = problem()->mostOf(offerIndex), least = problem()->leastOf(offerIndex);
     const QString& teacher = m_teachers[std::size_t(course)];
     const bool over = most > 0 && size > most;
     const bool under = least > 0 && size < least;
@@ -369,7 +370,7 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
     const bool pinned = m_pinned[std::size_t(course)] == index.row();
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = QStringLiteral("%1%2 (%3)").arg(pinned ? QStringLiteral("⚓ ") : QString(), m_problem->courseName(course)).arg(size);
+        QString text = QStringLiteral("%1%2 (%3)").arg(pinned ? QStringLiteral("⚓ ") : QString(), problem()->courseName(course)).arg(size);
         if (!teacher.isEmpty())
             text += QStringLiteral(" ") + teacher;
         if (!broken.isEmpty())
@@ -398,7 +399,7 @@ QVariant BandPlanModel::data(const QModelIndex& index, int role) const
             return QBrush(Qt::black);
         return {};
     case Qt::ToolTipRole: {
-        QString tip = QStringLiteral("%1: %2 Schüler").arg(m_problem->courseName(course)).arg(size);
+        QString tip = QStringLiteral("%1: %2 Schüler").arg(problem()->courseName(course)).arg(size);
         if (!teacher.isEmpty())
             tip += QStringLiteral(", Lehrkraft %1").arg(teacher);
         if (over)
@@ -462,7 +463,7 @@ QMimeData* BandPlanModel::mimeData(const QModelIndexList& indexes) const
             continue;
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(MimeType), QByteArray::number(course));
-        data->setText(m_problem->courseName(course));
+        data->setText(problem()->courseName(course));
         return data;
     }
     return nullptr;
@@ -507,10 +508,11 @@ UnplacedModel::UnplacedModel(QObject* parent)
 {
 }
 
-void UnplacedModel::setPlan(const Problem* problem, const Plan* plan)
+void UnplacedModel::setPlan(const planning::CompiledProblem* model, const Plan* plan)
 {
     beginResetModel();
-    m_problem = problem;
+    m_model = model;
+    const Problem* problem = model ? &model->problem() : nullptr;
     m_plan = plan;
     m_rows.clear();
     if (validPlan(problem, plan)) {
@@ -518,7 +520,7 @@ void UnplacedModel::setPlan(const Problem* problem, const Plan* plan)
             const auto& placed = plan->courseOfChoice[std::size_t(p)];
             for (int j = 0; j < int(placed.size()); ++j)
                 if (placed[std::size_t(j)] < 0)
-                    m_rows.push_back({ p, j, planning::unplacedReason(*problem, *plan, p, j) });
+                    m_rows.push_back({ p, j, planning::unplacedReason(*model, *plan, p, j) });
         }
     }
     endResetModel();
@@ -526,7 +528,7 @@ void UnplacedModel::setPlan(const Problem* problem, const Plan* plan)
 
 void UnplacedModel::reload()
 {
-    setPlan(m_problem, m_plan);
+    setPlan(m_model, m_plan);
 }
 
 int UnplacedModel::rowCount(const QModelIndex& parent) const
@@ -548,8 +550,8 @@ QVariant UnplacedModel::data(const QModelIndex& index, int role) const
         return row.pupil;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const planning::Pupil& pupil = m_problem->pupils[std::size_t(row.pupil)];
-    const planning::Offer& offer = m_problem->offers[std::size_t(pupil.choices[std::size_t(row.choice)])];
+    const planning::Pupil& pupil = problem()->pupils[std::size_t(row.pupil)];
+    const planning::Offer& offer = problem()->offers[std::size_t(pupil.choices[std::size_t(row.choice)])];
     switch (index.column()) {
     case Pupil:
         return pupil.name;
@@ -587,8 +589,9 @@ VariantsModel::VariantsModel(QObject* parent)
 {
 }
 
-void VariantsModel::setVariants(const Problem* problem, const std::vector<planning::Variant>* variants, int shown)
+void VariantsModel::setVariants(const planning::CompiledProblem* model, const std::vector<planning::Variant>* variants, int shown)
 {
+    const Problem* problem = model ? &model->problem() : nullptr;
     beginResetModel();
     m_variants = variants;
     m_figures.clear();
@@ -597,7 +600,7 @@ void VariantsModel::setVariants(const Problem* problem, const std::vector<planni
     if (problem && variants) {
         for (const planning::Variant& variant : *variants)
             // A variant of other courses (the course plan changed since) cannot be measured: it counts as worst.
-            m_figures.push_back(validPlan(problem, &variant.plan) ? planning::measure(*problem, variant.plan) : worstFigures());
+            m_figures.push_back(validPlan(problem, &variant.plan) ? planning::measure(*model, variant.plan) : worstFigures());
         for (int v = 0; v < int(m_figures.size()); ++v)
             if (m_best < 0 || planning::better(m_figures[std::size_t(v)], m_figures[std::size_t(m_best)]))
                 m_best = v;
@@ -689,7 +692,7 @@ int pinnedBand(const Problem& problem, int course)
     return -1;
 }
 
-VariantComparison compareVariantPlans(const Problem& problem, const Plan& first, const Plan& second)
+VariantComparison compareVariantPlans(const planning::CompiledProblem& problem, const Plan& first, const Plan& second)
 {
     VariantComparison out;
     const planning::Figures a = planning::measure(problem, first);

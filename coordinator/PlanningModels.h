@@ -70,7 +70,7 @@ public:
 
     explicit BandPlanModel(QObject* parent = nullptr);
     // Shows the plan of the problem (both owned by the caller); an empty plan shows the empty bands.
-    void setPlan(const planning::Problem* problem, const planning::Plan* plan);
+    void setPlan(const planning::CompiledProblem* problem, const planning::Plan* plan);
     void setMovable(bool movable);
     void reload();
 
@@ -93,8 +93,9 @@ signals:
 private:
     int courseAt(int band, int slot) const;
     int bandOfDrop(const QMimeData* data, Qt::DropAction action, int row, const QModelIndex& parent, int& course) const;
+    const planning::Problem* problem() const { return m_model ? &m_model->problem() : nullptr; }
 
-    const planning::Problem* m_problem = nullptr;
+    const planning::CompiledProblem* m_model = nullptr;
     const planning::Plan* m_plan = nullptr;
     std::vector<std::vector<int>> m_courses; // per band its courses, in course order
     std::vector<int> m_sizes;
@@ -114,7 +115,7 @@ public:
     static constexpr int PupilRole = Qt::UserRole + 1; // the pupil's index in the problem
 
     explicit UnplacedModel(QObject* parent = nullptr);
-    void setPlan(const planning::Problem* problem, const planning::Plan* plan);
+    void setPlan(const planning::CompiledProblem* problem, const planning::Plan* plan);
     void reload();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -128,7 +129,8 @@ private:
         int choice;
         QString reason;
     };
-    const planning::Problem* m_problem = nullptr;
+    const planning::Problem* problem() const { return m_model ? &m_model->problem() : nullptr; }
+    const planning::CompiledProblem* m_model = nullptr;
     const planning::Plan* m_plan = nullptr;
     std::vector<Row> m_rows;
 };
@@ -147,7 +149,7 @@ public:
 
     explicit VariantsModel(QObject* parent = nullptr);
     // The variants of the problem (both owned by the caller); `shown` the row of the plan shown, -1: none.
-    void setVariants(const planning::Problem* problem, const std::vector<planning::Variant>* variants, int shown);
+    void setVariants(const planning::CompiledProblem* problem, const std::vector<planning::Variant>* variants, int shown);
     const planning::Figures& figures(int row) const { return m_figures[std::size_t(row)]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -177,7 +179,7 @@ struct VariantComparison {
     std::vector<Row> rows; // the figures in the order plans are compared, then the verdict of the whole
     std::vector<int> moved;
 };
-VariantComparison compareVariantPlans(const planning::Problem& problem, const planning::Plan& first,
+VariantComparison compareVariantPlans(const planning::CompiledProblem& problem, const planning::Plan& first,
     const planning::Plan& second);
 
 } // namespace fw::coordinator

@@ -29,7 +29,7 @@ PlanningRun::~PlanningRun()
     abandon();
 }
 
-bool PlanningRun::start(const planning::Problem& problem, const planning::Settings& settings)
+bool PlanningRun::start(const planning::CompiledProblem& problem, const planning::Settings& settings)
 {
     if (m_running)
         return false;

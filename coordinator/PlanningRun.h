@@ -21,7 +21,7 @@ public:
     ~PlanningRun() override;
 
     // Starts a search of the problem (which must pass validate()); false when one runs already.
-    bool start(const planning::Problem& problem, const planning::Settings& settings);
+    bool start(const planning::CompiledProblem& problem, const planning::Settings& settings);
     // Asks the search to stop; it ends within a step and finished follows.
     void cancel();
     // Stops the search and waits for it without signalling its end: its result no longer matters.

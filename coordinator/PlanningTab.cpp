@@ -611,8 +611,9 @@ void PlanningTab::fitCoursePlan()
 // Everything that follows from the problem: its faults, its bounds, and the figures of the plan shown.
 void PlanningTab::showProblem()
 {
-    m_problemError = m_problem.pupils.empty() ? QString() : planning::validate(m_problem);
-    m_result.bounds = planning::computeBounds(m_problem);
+    m_model = planning::CompiledProblem(m_problem);
+    m_problemError = m_problem.pupils.empty() ? QString() : m_model.error();
+    m_result.bounds = planning::computeBounds(m_model);
     remeasure();
 }
 
@@ -637,7 +638,7 @@ void PlanningTab::remeasure()
 {
     Snapshot& r = m_result;
     if (!r.plan.empty() && m_problemError.isEmpty()) {
-        r.figures = planning::measure(m_problem, r.plan);
+        r.figures = planning::measure(m_model, r.plan);
         // "unlösbar" speaks of every plan of this problem, so it stays; anything else is measured anew.
         if (r.verdict != Verdict::Unsolvable || r.bounds.unsolvable)
             r.verdict = r.bounds.unsolvable ? Verdict::Unsolvable
@@ -655,12 +656,12 @@ void PlanningTab::remeasure()
 
 void PlanningTab::showResult()
 {
-    keepingPlace(m_ui->bandPlanView, [this] { m_bandPlan->setPlan(&m_problem, &m_result.plan); });
-    keepingPlace(m_ui->unplacedView, [this] { m_unplaced->setPlan(&m_problem, &m_result.plan); });
+    keepingPlace(m_ui->bandPlanView, [this] { m_bandPlan->setPlan(&m_model, &m_result.plan); });
+    keepingPlace(m_ui->unplacedView, [this] { m_unplaced->setPlan(&m_model, &m_result.plan); });
     m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->rulesPage), QStringLiteral("Regeln (%1)").arg(m_problem.rules.size()));
     m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->unplacedPage),
         m_result.plan.empty() ? QStringLiteral("Nichtwahlen") : QStringLiteral("Nichtwahlen (%1)").arg(m_unplaced->rowCount()));
-    m_ui->figuresLabel->setText(figuresHtml({ m_problem, m_result, m_problemError, m_run->isRunning() }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, m_run->isRunning() }));
     showVariants();
     updateControls();
     emit resultChanged();
@@ -674,7 +675,7 @@ void PlanningTab::showVariants()
             && m_variants[std::size_t(v)].plan.courseOfChoice == m_result.plan.courseOfChoice)
             shown = v;
     const QModelIndexList selected = m_ui->variantsView->selectionModel()->selectedRows();
-    m_variantsModel->setVariants(&m_problem, &m_variants, shown);
+    m_variantsModel->setVariants(&m_model, &m_variants, shown);
     for (const QModelIndex& index : selected)
         if (index.row() < m_variantsModel->rowCount())
             m_ui->variantsView->selectionModel()->select(m_variantsModel->index(index.row(), 0),
@@ -727,10 +728,10 @@ QString PlanningTab::startBlocking()
     planning::Settings settings;
     settings.seconds = m_ui->secondsSpin->value();
     settings.seed = quint64(m_ui->seedSpin->value());
-    m_run->start(m_problem, settings);
+    m_run->start(m_model, settings);
     m_ui->statusLabel->clear();
     updateControls();
-    m_ui->figuresLabel->setText(figuresHtml({ m_problem, m_result, m_problemError, true }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, true }));
     emit runningChanged(true);
     return {};
 }
@@ -752,7 +753,7 @@ void PlanningTab::runProgress(const Snapshot& snapshot)
     m_result.seconds = snapshot.seconds;
     m_result.rounds = snapshot.rounds;
     m_result.bounds = snapshot.bounds;
-    m_ui->figuresLabel->setText(figuresHtml({ m_problem, m_result, m_problemError, true }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, true }));
 }
 
 void PlanningTab::runFinished(const Snapshot& final, const QString& error)
@@ -770,7 +771,7 @@ void PlanningTab::runFinished(const Snapshot& final, const QString& error)
         showResult();
         // The new plan is shown; an earlier one that is better is named, never dropped.
         for (const planning::Variant& v : m_variants)
-            if (planning::better(planning::measure(m_problem, v.plan), m_result.figures)) {
+            if (planning::better(planning::measure(m_model, v.plan), m_result.figures)) {
                 m_ui->statusLabel->setText(QStringLiteral("Die Variante „%1“ ist besser als dieses Ergebnis; sie bleibt "
                                                           "unter „Varianten“ und lässt sich wieder übernehmen.")
                                                .arg(v.name));
@@ -788,7 +789,7 @@ void PlanningTab::keepVariant(const QString& name, const Plan& plan, quint64 see
         // The list is full: the worst variant gives way, never the plan just made.
         std::size_t worst = 0;
         for (std::size_t v = 1; v < m_variants.size(); ++v)
-            if (planning::better(planning::measure(m_problem, m_variants[worst].plan), planning::measure(m_problem, m_variants[v].plan)))
+            if (planning::better(planning::measure(m_model, m_variants[worst].plan), planning::measure(m_model, m_variants[v].plan)))
                 worst = v;
         m_variants.erase(m_variants.begin() + std::ptrdiff_t(worst));
     }
@@ -811,7 +812,7 @@ bool PlanningTab::moveCourse(int course, int band)
     std::vector<int> bands = m_result.plan.bandOfCourse;
     const int from = bands[std::size_t(course)];
     bands[std::size_t(course)] = band;
-    Plan plan = planning::placePupils(m_problem, bands);
+    Plan plan = planning::placePupils(m_model, bands);
     if (plan.empty())
         return false;
     // A pinned course that is moved stays pinned, to its new band.
@@ -1018,7 +1019,7 @@ void PlanningTab::fillPupilView(QDialog* dialog, int pupil)
         });
         table->setCellWidget(row, 3, courses);
         if (course < 0) {
-            const QString reason = planning::unplacedReason(m_problem, plan, pupil, j);
+            const QString reason = planning::unplacedReason(m_model, plan, pupil, j);
             auto* item = new QTableWidgetItem(reason);
             item->setToolTip(reason);
             table->setItem(row, 4, item);
@@ -1067,7 +1068,7 @@ void PlanningTab::compareVariants(int first, int second)
         return;
     const planning::Variant& a = m_variants[std::size_t(first)];
     const planning::Variant& b = m_variants[std::size_t(second)];
-    const VariantComparison comparison = compareVariantPlans(m_problem, a.plan, b.plan);
+    const VariantComparison comparison = compareVariantPlans(m_model, a.plan, b.plan);
 
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -1350,7 +1351,7 @@ QString PlanningTab::exportCsvTo(const QString& folder) const
         return QStringLiteral("Es gibt noch keinen Plan.");
     if (!QDir().mkpath(folder))
         return QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder));
-    for (const evaluation::Table& table : planning::planTables(m_problem, m_result, m_seed))
+    for (const evaluation::Table& table : planning::planTables(m_model, m_result, m_seed))
         if (const QString error = evaluation::writeFile(QDir(folder).filePath(table.name + QStringLiteral(".csv")),
                 evaluation::csvBytes(table));
             !error.isEmpty())
@@ -1372,7 +1373,7 @@ QString PlanningTab::exportXlsxTo(const QString& path) const
 {
     if (m_result.plan.empty())
         return QStringLiteral("Es gibt noch keinen Plan.");
-    const evaluation::XlsxResult result = evaluation::writeXlsx(planning::planTables(m_problem, m_result, m_seed), path);
+    const evaluation::XlsxResult result = evaluation::writeXlsx(planning::planTables(m_model, m_result, m_seed), path);
     if (!result.error.isEmpty())
         return result.error;
     // Written, but not all of it: the coordinator must know before handing the workbook on.
@@ -1383,7 +1384,7 @@ QString PlanningTab::exportPdfTo(const QString& path) const
 {
     if (m_result.plan.empty())
         return QStringLiteral("Es gibt noch keinen Plan.");
-    return planning::writePlanPdf(m_problem, m_result, QFileInfo(m_source).fileName(), path);
+    return planning::writePlanPdf(m_model, m_result, QFileInfo(m_source).fileName(), path);
 }
 
 void PlanningTab::tell(const QString& text)

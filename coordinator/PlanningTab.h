@@ -163,6 +163,9 @@ private:
 
     std::unique_ptr<Ui::PlanningTab> m_ui;
     planning::Problem m_problem;
+    // m_problem with its rules resolved, made anew by showProblem() after every change of m_problem; what
+    // measures, bounds, places or exports reads this one.
+    planning::CompiledProblem m_model;
     planning::Snapshot m_result;
     std::vector<planning::Variant> m_variants;
     State m_recorded; // the state the undo stack's top command leads to

@@ -56,13 +56,13 @@ namespace {
     }
 } // namespace
 
-Bounds computeBounds(const Problem& problem)
+Bounds computeBounds(const CompiledProblem& model)
 {
     Bounds bounds;
-    Compiled c;
-    QString error;
-    if (!detail::compile(problem, c, error))
+    if (!model.valid())
         return bounds;
+    const Problem& problem = model.problem();
+    const Compiled& c = model.compiled();
     // Each pupil needs a band of its own for every choice; the rules may narrow the bands a choice can take.
     int deficit = 0;
     for (int p = 0; p < int(problem.pupils.size()); ++p) {

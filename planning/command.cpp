@@ -147,8 +147,9 @@ int runPlanningCommand(const QStringList& args)
                 targets.append(QDir(untis).filePath(name));
         return evaluation::exportTargetsRefusal(targets, inputs);
     };
-    const auto exportPlan = [&](const Problem& problem, const Snapshot& result, const QString& source, quint64 seed) {
-        const std::vector<evaluation::Table> tables = planTables(problem, result, seed);
+    const auto exportPlan = [&](const CompiledProblem& model, const Snapshot& result, const QString& source, quint64 seed) {
+        const Problem& problem = model.problem();
+        const std::vector<evaluation::Table> tables = planTables(model, result, seed);
         if (!folder.isEmpty()) {
             if (!QDir().mkpath(folder))
                 return fail(QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.").arg(QDir::toNativeSeparators(folder)));
@@ -173,7 +174,7 @@ int runPlanningCommand(const QStringList& args)
             cut = evaluation::xlsxCutNotes(workbook);
         }
         if (!pdf.isEmpty()) {
-            if (const QString e = writePlanPdf(problem, result, source, pdf); !e.isEmpty())
+            if (const QString e = writePlanPdf(model, result, source, pdf); !e.isEmpty())
                 return fail(e);
             written.append(QDir::toNativeSeparators(pdf));
         }
@@ -219,7 +220,7 @@ int runPlanningCommand(const QStringList& args)
         out << QStringLiteral("Zeiten: erster Plan nach %1 s, alle Wahlen gesetzt nach %2 s, Kursdifferenz an ihrer Schranke nach %3 s\n")
                    .arg(time(result.secondsToFirstPlan), time(result.secondsToAllPlaced), time(result.secondsToBound));
         // What the figures stand for, by subject; the pupils of each Nichtwahl are in nichtwahlen.csv.
-        for (const QString& line : reportText(problem, result.plan, planReport(problem, result.plan), false))
+        for (const QString& line : reportText(problem, result.plan, planReport(model, result.plan), false))
             out << line << '\n';
         for (const QString& note : cut)
             out << note << '\n';
@@ -251,18 +252,19 @@ int runPlanningCommand(const QStringList& args)
             return fail(error);
         if (kursplan.plan.empty())
             return fail(QStringLiteral("%1: Der Kursplan enthält noch keinen Plan; bitte erst planen und den Plan speichern.").arg(source));
-        if (const QString invalid = validate(kursplan.problem); !invalid.isEmpty())
-            return fail(invalid);
+        const CompiledProblem model(kursplan.problem);
+        if (!model.valid())
+            return fail(model.error());
         Snapshot result;
         result.plan = kursplan.plan;
-        result.figures = measure(kursplan.problem, result.plan);
-        result.bounds = computeBounds(kursplan.problem);
+        result.figures = measure(model, result.plan);
+        result.bounds = computeBounds(model);
         result.verdict = result.bounds.unsolvable ? Verdict::Unsolvable
             : meetsBounds(result.figures, result.bounds)      ? Verdict::Optimal
                                                                : Verdict::Open;
         result.reason = result.bounds.unsolvableReason;
         result.finished = true;
-        return exportPlan(kursplan.problem, result, source, 0);
+        return exportPlan(model, result, source, 0);
     }
 
     const QStringList positional = parser.positionalArguments();
@@ -356,10 +358,11 @@ int runPlanningCommand(const QStringList& args)
         if (!readInputFile(rules, bytes, error) || !readRules(bytes, rules, problem, error))
             return fail(error);
     }
-    if (const QString invalid = validate(problem); !invalid.isEmpty())
-        return fail(invalid);
+    const CompiledProblem model(std::move(problem));
+    if (!model.valid())
+        return fail(model.error());
 
-    return exportPlan(problem, Planner(problem, settings).run(), source, settings.seed);
+    return exportPlan(model, Planner(model, settings).run(), source, settings.seed);
 }
 
 } // namespace fw::planning

@@ -260,6 +260,7 @@ namespace detail {
                                     .arg(pupil.name, problem.offers[std::size_t(offer)].subject,
                                         problem.offers[std::size_t(offer)].kursart));
                 choice = c.choiceStart[std::size_t(*it)] + int(at - pupil.choices.begin());
+                c.pupilRules.push_back({ *it, int(at - pupil.choices.begin()), course, rule.kind == RuleKind::PupilInCourse, r });
                 return true;
             };
             int x = -1, y = -1;
@@ -515,5 +516,35 @@ namespace detail {
     }
 
 } // namespace detail
+
+struct CompiledProblem::Data {
+    Problem problem;
+    detail::Compiled compiled;
+    QString error;
+};
+
+CompiledProblem::CompiledProblem(Problem problem)
+{
+    auto data = std::make_shared<Data>();
+    data->problem = std::move(problem);
+    if (!detail::compile(data->problem, data->compiled, data->error))
+        data->compiled = detail::Compiled {}; // half resolved rules would be measured as if they held
+    m_data = std::move(data);
+}
+
+const Problem& CompiledProblem::problem() const
+{
+    return m_data->problem;
+}
+
+const QString& CompiledProblem::error() const
+{
+    return m_data->error;
+}
+
+const detail::Compiled& CompiledProblem::compiled() const
+{
+    return m_data->compiled;
+}
 
 } // namespace fw::planning

@@ -49,8 +49,9 @@ namespace {
     }
 } // namespace
 
-std::vector<Table> planTables(const Problem& problem, const Snapshot& result, quint64 seed)
+std::vector<Table> planTables(const CompiledProblem& model, const Snapshot& result, quint64 seed)
 {
+    const Problem& problem = model.problem();
     const Plan& plan = result.plan;
     const bool withTeachers = std::any_of(problem.rules.begin(), problem.rules.end(), [](const Rule& r) { return r.kind == RuleKind::Teacher; });
     const QStringList teacher = teachers(problem);
@@ -99,7 +100,7 @@ std::vector<Table> planTables(const Problem& problem, const Snapshot& result, qu
             }
             const Offer& offer = problem.offers[std::size_t(problem.pupils[p].choices[j])];
             missing.rows.push_back({ text(problem.pupils[p].name), text(offer.subject), text(offer.kursart),
-                text(unplacedReason(problem, plan, int(p), int(j))) });
+                text(unplacedReason(model, plan, int(p), int(j))) });
         }
         pupils.rows.push_back(std::move(row));
     }
@@ -145,8 +146,9 @@ std::vector<Table> planTables(const Problem& problem, const Snapshot& result, qu
     return { bands, lists, pupils, missing, figures };
 }
 
-QString writePlanPdf(const Problem& problem, const Snapshot& result, const QString& source, const QString& path)
+QString writePlanPdf(const CompiledProblem& model, const Snapshot& result, const QString& source, const QString& path)
 {
+    const Problem& problem = model.problem();
     evaluation::PdfDocument page(QStringLiteral("Kursplanung"));
     const double width = page.width();
     const auto write = [&](const QString& value, double x, double w, bool newLine, Qt::Alignment align = Qt::AlignLeft) {
@@ -160,7 +162,7 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
         page.rule(3);
         page.setFont(10, false);
     };
-    const std::vector<Table> tables = planTables(problem, result, 0);
+    const std::vector<Table> tables = planTables(model, result, 0);
     page.setFont(16, true);
     write(QStringLiteral("Kursplanung: Schienenplan"), 0, width, true);
     page.setFont(9, false);
@@ -222,7 +224,7 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
     });
 
     // What the figures stand for, named by subject: the sections of the plan's report.
-    const PlanReport report = planReport(problem, result.plan);
+    const PlanReport report = planReport(model, result.plan);
     const auto section = [&](const QString& title, const std::function<void()>& body) {
         page.keepTogether([&] {
             heading(title);
@@ -326,7 +328,7 @@ QString writePlanPdf(const Problem& problem, const Snapshot& result, const QStri
     write(QStringLiteral("Kurse je Schüler"), 0, width, true);
     const int rows = (problem.bands + 1) / 2;
     for (int p = 0; p < int(problem.pupils.size()); ++p) {
-        const PupilPlan plan = pupilPlan(problem, result.plan, p);
+        const PupilPlan plan = pupilPlan(model, result.plan, p);
         page.keepTogether([&] {
             page.skip(0.5);
             page.cutLine();

@@ -12,9 +12,9 @@ namespace fw::planning {
 // "kurslisten" (Kurs;Schiene;Schüler), "schuelerplan" (Schüler;Schiene 1;…), "nichtwahlen"
 // (Schüler;Fach;Kursart;Grund), "kennzahlen" (Kennzahl;Wert). Where a rule names teachers, the band plan
 // and the course lists get a column "Lehrkraft" at the end.
-std::vector<evaluation::Table> planTables(const Problem& problem, const Snapshot& result, quint64 seed);
+std::vector<evaluation::Table> planTables(const CompiledProblem& problem, const Snapshot& result, quint64 seed);
 
 // The band plan, the figures and one list per course on A4. Needs a QGuiApplication.
-QString writePlanPdf(const Problem& problem, const Snapshot& result, const QString& source, const QString& path);
+QString writePlanPdf(const CompiledProblem& problem, const Snapshot& result, const QString& source, const QString& path);
 
 } // namespace fw::planning

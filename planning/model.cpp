@@ -165,48 +165,29 @@ std::vector<int> courseSizes(const Problem& problem, const Plan& plan)
 }
 
 namespace {
-    // Pupils' rules broken by a plan, as German texts (empty texts when only counting).
-    void pupilRulesBroken(const Problem& problem, const Plan& plan, QStringList* texts, int& count)
+    // The rules on pupils a plan breaks, each by its index in Problem::rules.
+    template <typename Fault>
+    void pupilRulesBroken(const Compiled& c, const Plan& plan, Fault fault)
     {
-        QHash<QString, int> index;
-        for (int p = 0; p < int(problem.pupils.size()); ++p)
-            index.insert(problem.pupils[std::size_t(p)].name.trimmed().toCaseFolded(), p);
-        QHash<QString, int> courses;
-        for (const Rule& rule : problem.rules) {
-            if (rule.kind != RuleKind::PupilInCourse && rule.kind != RuleKind::PupilNotInCourse)
+        for (const Compiled::PupilRule& rule : c.pupilRules) {
+            if (std::size_t(rule.pupil) >= plan.courseOfChoice.size())
                 continue;
-            if (courses.isEmpty())
-                courses = detail::courseIndex(problem);
-            const int course = courses.value(rule.b.trimmed().toCaseFolded(), -1);
-            const auto it = index.constFind(rule.a.trimmed().toCaseFolded());
-            if (course < 0 || it == index.constEnd() || std::size_t(*it) >= plan.courseOfChoice.size())
-                continue;
-            const std::vector<int>& in = plan.courseOfChoice[std::size_t(*it)];
-            const bool sits = std::find(in.begin(), in.end(), course) != in.end();
-            if (sits != (rule.kind == RuleKind::PupilInCourse)) {
-                ++count;
-                if (texts)
-                    texts->append(QStringLiteral("%1;%2;%3").arg(ruleKindName(rule.kind), rule.a, rule.b));
-            }
+            const std::vector<int>& in = plan.courseOfChoice[std::size_t(rule.pupil)];
+            const bool sits = std::find(in.begin(), in.end(), rule.course) != in.end();
+            if (sits != rule.in)
+                fault(rule.rule);
         }
     }
 } // namespace
 
-Figures measure(const Problem& problem, const Plan& plan)
+Figures measure(const CompiledProblem& model, const Plan& plan)
 {
-    Compiled c;
-    QString error;
-    if (!detail::compile(problem, c, error))
-        c = Compiled {}; // measured without the band rules, which need a problem that compiles
-    return detail::measure(problem, c, plan);
-}
-
-Figures detail::measure(const Problem& problem, const Compiled& c, const Plan& plan)
-{
+    const Problem& problem = model.problem();
+    const Compiled& c = model.compiled();
     Figures f;
     if (c.courses > 0)
         f.rulesBroken = detail::bandRulesBroken(c, plan.bandOfCourse);
-    pupilRulesBroken(problem, plan, nullptr, f.rulesBroken);
+    pupilRulesBroken(c, plan, [&](int) { ++f.rulesBroken; });
     for (const auto& courses : plan.courseOfChoice)
         f.unplaced += int(std::count(courses.begin(), courses.end(), -1));
     const std::vector<int> size = courseSizes(problem, plan);
@@ -235,18 +216,17 @@ Figures detail::measure(const Problem& problem, const Compiled& c, const Plan& p
     return f;
 }
 
-QStringList brokenRules(const Problem& problem, const Plan& plan)
+QStringList brokenRules(const CompiledProblem& model, const Plan& plan)
 {
+    const Problem& problem = model.problem();
+    const Compiled& c = model.compiled();
     QStringList texts;
-    Compiled c;
-    QString error;
-    if (detail::compile(problem, c, error))
+    if (c.courses > 0)
         detail::bandRulesBroken(c, plan.bandOfCourse, &problem, &texts);
-    int count = 0;
-    QStringList pupils;
-    pupilRulesBroken(problem, plan, &pupils, count);
-    for (const QString& rule : pupils)
-        texts.append(QStringLiteral("Regel %1 nicht erfüllt").arg(rule));
+    pupilRulesBroken(c, plan, [&](int r) {
+        const Rule& rule = problem.rules[std::size_t(r)];
+        texts.append(QStringLiteral("Regel %1;%2;%3 nicht erfüllt").arg(ruleKindName(rule.kind), rule.a, rule.b));
+    });
     return texts;
 }
 
@@ -306,15 +286,15 @@ QString criterionVerdictText(const CriterionVerdict& verdict)
     return QStringLiteral("offen (Schranke %1)").arg(verdict.bound);
 }
 
-QString unplacedReason(const Problem& problem, const Plan& plan, int pupil, int choiceIndex)
+QString unplacedReason(const CompiledProblem& model, const Plan& plan, int pupil, int choiceIndex)
 {
+    const Problem& problem = model.problem();
     const Pupil& p = problem.pupils[std::size_t(pupil)];
     const int offer = p.choices[std::size_t(choiceIndex)];
     const Offer& o = problem.offers[std::size_t(offer)];
-    for (const Rule& rule : problem.rules)
-        if (rule.kind == RuleKind::PupilInCourse && rule.a.trimmed().compare(p.name.trimmed(), Qt::CaseInsensitive) == 0
-            && problem.offerOfCourse(problem.courseByName(rule.b)) == offer)
-            return QStringLiteral("Regel: Schüler in Kurs %1, dessen Schiene belegt ist").arg(rule.b.trimmed());
+    for (const Compiled::PupilRule& rule : model.compiled().pupilRules)
+        if (rule.in && rule.pupil == pupil && rule.choice == choiceIndex)
+            return QStringLiteral("Regel: Schüler in Kurs %1, dessen Schiene belegt ist").arg(problem.rules[std::size_t(rule.rule)].b.trimmed());
     QStringList taken;
     for (int k = problem.firstCourse(offer); k < problem.firstCourse(offer) + o.courses; ++k) {
         const int band = plan.bandOfCourse[std::size_t(k)];

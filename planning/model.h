@@ -5,7 +5,8 @@
 // "LK"), the course plan (how many parallel courses each subject and Kursart opens, optionally a least and a
 // largest size), the number of bands ("Schienen") and the rules. It does not know where the choices came
 // from: the collection file (planning/collection.h) and a CSV of choices (planning/input.h) feed the same
-// model. A Plan puts every course in one band and each pupil's choices in courses; Figures measure a plan in
+// model. A CompiledProblem is a Problem with its rules resolved once; what measures, bounds or searches takes
+// it. A Plan puts every course in one band and each pupil's choices in courses; Figures measure a plan in
 // the order plans are compared; Bounds are what no plan can beat. The Planner (planning/planner.h) searches
 // for the best plan; placePupils() turns a band for each course into a whole plan, for a course the
 // coordinator moves by hand.
@@ -13,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace fw::planning {
@@ -77,6 +79,30 @@ struct Problem {
     std::vector<int> demand() const;
 };
 
+namespace detail {
+    struct Compiled;
+}
+
+// A problem with its rules resolved once to courses, bands and pupils. Whatever measures a plan, names its
+// faults, bounds it, places its pupils or searches it takes one of these, so that the rules are resolved
+// once however often plans are measured (the window measures on every drag, the planner every round).
+// Immutable; copies share it, also across threads.
+class CompiledProblem {
+public:
+    explicit CompiledProblem(Problem problem = {});
+    const Problem& problem() const;
+    // The German reason the problem cannot be planned (as validate() gives it), "" when it can. A problem
+    // that cannot be planned still measures its plans, without its rules.
+    const QString& error() const;
+    bool valid() const { return error().isEmpty(); }
+    // The resolved rules, for the planning's own files.
+    const detail::Compiled& compiled() const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> m_data;
+};
+
 // The German reason the problem cannot be planned as it stands (a rule naming an unknown course or pupil,
 // a band out of range, rules that contradict each other, an offer with choices but no course, more courses
 // than pupils), or "" when it can.
@@ -117,9 +143,9 @@ bool operator==(const Figures& a, const Figures& b);
 
 // Per course its size; the figures of a plan (the plan must fit the problem).
 std::vector<int> courseSizes(const Problem& problem, const Plan& plan);
-Figures measure(const Problem& problem, const Plan& plan);
+Figures measure(const CompiledProblem& problem, const Plan& plan);
 // The German descriptions of the rules the plan breaks, one per broken rule.
-QStringList brokenRules(const Problem& problem, const Plan& plan);
+QStringList brokenRules(const CompiledProblem& problem, const Plan& plan);
 
 // What no plan can beat. Each criterion's bound holds among the plans that meet the bounds of the criteria
 // before it (the same-band pairs, for instance, among plans that place every choice with even courses).
@@ -135,7 +161,7 @@ struct Bounds {
     QString unsolvableReason; // German, naming the pupil or the group of courses
     int largestDifference() const { return differences.empty() ? 0 : differences.front(); }
 };
-Bounds computeBounds(const Problem& problem);
+Bounds computeBounds(const CompiledProblem& problem);
 
 // True when the figures meet the bounds: no plan can be better.
 bool meetsBounds(const Figures& figures, const Bounds& bounds);
@@ -159,10 +185,11 @@ QString criterionVerdictText(const CriterionVerdict& verdict);
 // The whole plan for the given band of each course: each pupil's choices placed in as many courses as his
 // bands allow (a matching per pupil), and the pupils moved between parallel courses until the sizes are as
 // even as local moves make them. Deterministic. Rules on pupils hold; rules on bands are measured only.
-Plan placePupils(const Problem& problem, const std::vector<int>& bandOfCourse);
+// An empty plan when the problem cannot be planned or a band does not fit it.
+Plan placePupils(const CompiledProblem& problem, const std::vector<int>& bandOfCourse);
 
 // Why a choice that a plan leaves out could not be placed, in German ("Alle Kurse liegen in belegten
 // Schienen", "Regel: Schüler nicht in Kurs").
-QString unplacedReason(const Problem& problem, const Plan& plan, int pupil, int choiceIndex);
+QString unplacedReason(const CompiledProblem& problem, const Plan& plan, int pupil, int choiceIndex);
 
 } // namespace fw::planning

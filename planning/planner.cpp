@@ -65,17 +65,17 @@ namespace {
 } // namespace
 
 struct Planner::State {
-    Problem problem;
+    CompiledProblem model;
     Settings settings;
     std::atomic<bool> cancel { false };
     mutable std::mutex mutex;
     Snapshot snapshot;
 };
 
-Planner::Planner(Problem problem, Settings settings)
+Planner::Planner(CompiledProblem problem, Settings settings)
     : m_state(std::make_unique<State>())
 {
-    m_state->problem = std::move(problem);
+    m_state->model = std::move(problem);
     m_state->settings = settings;
 }
 
@@ -83,7 +83,7 @@ Planner::~Planner() = default;
 
 const Problem& Planner::problem() const
 {
-    return m_state->problem;
+    return m_state->model.problem();
 }
 
 void Planner::cancel()
@@ -100,7 +100,8 @@ Snapshot Planner::snapshot() const
 Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
 {
     State& s = *m_state;
-    const Problem& problem = s.problem;
+    const Problem& problem = s.model.problem();
+    const Compiled& compiled = s.model.compiled();
     QElapsedTimer timer;
     timer.start();
 
@@ -126,13 +127,11 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         }
     } join { running, watchdog };
 
-    Compiled compiled;
-    QString error;
     Snapshot snap;
-    snap.bounds = computeBounds(problem);
-    if (!compile(problem, compiled, error)) {
+    snap.bounds = computeBounds(s.model);
+    if (!s.model.valid()) {
         snap.verdict = Verdict::Unsolvable;
-        snap.reason = error;
+        snap.reason = s.model.error();
         snap.finished = true;
         std::lock_guard lock(s.mutex);
         s.snapshot = snap;
@@ -163,7 +162,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     Figures firstFigures, secondFigures;
 
     const auto consider = [&](const Plan& plan, Figures& figures) {
-        figures = detail::measure(problem, compiled, plan);
+        figures = measure(s.model, plan);
         if (snap.plan.empty() || better(figures, snap.figures)) {
             if (snap.plan.empty())
                 snap.secondsToFirstPlan = timer.elapsed() / 1000.0;
@@ -264,7 +263,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         }
         // Now and then the search that lags takes the other's best plan as its start.
         if (secondStarted && snap.rounds % RoundsBetweenExchange == 0) {
-            Figures a = detail::measure(problem, compiled, first.bestPlan()), b = detail::measure(problem, compiled, second.bestPlan());
+            Figures a = measure(s.model, first.bestPlan()), b = measure(s.model, second.bestPlan());
             if (fw::planning::better(a, b))
                 second.start(first.bestPlan().bandOfCourse);
             else if (fw::planning::better(b, a))

@@ -50,8 +50,8 @@ struct Snapshot {
 
 class Planner {
 public:
-    // The problem must pass validate().
-    Planner(Problem problem, Settings settings);
+    // A problem that cannot be planned ends at once as "unlösbar" with its reason.
+    Planner(CompiledProblem problem, Settings settings);
     ~Planner();
     Planner(const Planner&) = delete;
     Planner& operator=(const Planner&) = delete;

@@ -42,8 +42,9 @@ namespace {
         return in;
     }
 
-    std::vector<Nichtwahl> nichtwahlenOf(const Problem& problem, const Plan& plan, int pupil)
+    std::vector<Nichtwahl> nichtwahlenOf(const CompiledProblem& model, const Plan& plan, int pupil)
     {
+        const Problem& problem = model.problem();
         std::vector<Nichtwahl> out;
         const std::vector<int>& placed = plan.courseOfChoice[std::size_t(pupil)];
         std::vector<int> in;
@@ -56,7 +57,7 @@ namespace {
             n.pupil = pupil;
             n.choice = int(j);
             n.offer = problem.pupils[std::size_t(pupil)].choices[j];
-            n.reason = unplacedReason(problem, plan, pupil, int(j));
+            n.reason = unplacedReason(model, plan, pupil, int(j));
             const int first = problem.firstCourse(n.offer);
             for (int k = first; k < first + problem.offers[std::size_t(n.offer)].courses; ++k) {
                 const int other = in[std::size_t(plan.bandOfCourse[std::size_t(k)])];
@@ -133,13 +134,14 @@ QString kursartGroupName(KursartGroup group)
     return QStringLiteral("Andere Kursarten");
 }
 
-PupilPlan pupilPlan(const Problem& problem, const Plan& plan, int pupil)
+PupilPlan pupilPlan(const CompiledProblem& model, const Plan& plan, int pupil)
 {
-    return PupilPlan { pupil, coursesByBand(problem, plan, pupil), nichtwahlenOf(problem, plan, pupil) };
+    return PupilPlan { pupil, coursesByBand(model.problem(), plan, pupil), nichtwahlenOf(model, plan, pupil) };
 }
 
-PlanReport planReport(const Problem& problem, const Plan& plan)
+PlanReport planReport(const CompiledProblem& model, const Plan& plan)
 {
+    const Problem& problem = model.problem();
     PlanReport report;
     if (plan.empty())
         return report;
@@ -172,7 +174,7 @@ PlanReport planReport(const Problem& problem, const Plan& plan)
     std::map<int, Collision> byOffer;
     std::map<int, std::map<int, int>> blockers;
     for (int p = 0; p < int(problem.pupils.size()); ++p)
-        for (Nichtwahl& n : nichtwahlenOf(problem, plan, p)) {
+        for (Nichtwahl& n : nichtwahlenOf(model, plan, p)) {
             Collision& c = byOffer[n.offer];
             c.offer = n.offer;
             for (int b : n.blockedBy)
@@ -187,7 +189,7 @@ PlanReport planReport(const Problem& problem, const Plan& plan)
     std::stable_sort(report.collisions.begin(), report.collisions.end(),
         [](const Collision& a, const Collision& b) { return a.nichtwahlen.size() > b.nichtwahlen.size(); });
 
-    report.brokenRules = brokenRules(problem, plan);
+    report.brokenRules = brokenRules(model, plan);
 
     std::vector<std::vector<char>> sits(std::size_t(problem.bands), std::vector<char>(problem.pupils.size(), 0));
     for (std::size_t p = 0; p < problem.pupils.size(); ++p)

@@ -83,8 +83,8 @@ struct PlanReport {
     std::vector<BandSummary> bands; // every band, an empty one too
 };
 
-PlanReport planReport(const Problem& problem, const Plan& plan);
-PupilPlan pupilPlan(const Problem& problem, const Plan& plan, int pupil);
+PlanReport planReport(const CompiledProblem& problem, const Plan& plan);
+PupilPlan pupilPlan(const CompiledProblem& problem, const Plan& plan, int pupil);
 
 // The German lines of each part. A name list longer than `names` offers is cut with "…" (0: never).
 QString offerSizesText(const Problem& problem, const OfferSizes& sizes); // "Mathematik GK: 24, 23, 21"

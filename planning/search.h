@@ -37,6 +37,14 @@ struct Compiled {
     std::vector<char> namedCourse; // per course: some rule names it, so its offer's courses are not interchangeable
     std::vector<QString> teacher; // per course, "" for none
     std::vector<int> leastSize, mostSize; // per course: its size limits (0: none)
+    struct PupilRule {
+        int pupil;
+        int choice; // index into the pupil's choices
+        int course;
+        bool in; // "Schüler in Kurs"; else "Schüler nicht in Kurs"
+        int rule; // index into Problem::rules
+    };
+    std::vector<PupilRule> pupilRules; // in the rules' order
 };
 
 // The pupils by which a course of `size` misses its limits (0: none): above the largest size, or missing to
@@ -57,9 +65,6 @@ QHash<QString, int> courseIndex(const Problem& problem);
 
 // Resolves the rules; false with the German reason when a rule names what is not there or rules contradict.
 bool compile(const Problem& problem, Compiled& compiled, QString& error);
-
-// measure() on a problem compiled once: the planner measures every round's plans without compiling again.
-Figures measure(const Problem& problem, const Compiled& compiled, const Plan& plan);
 
 // The one evaluator of the rules on bands: how many a band placement breaks, as counted in Figures (a
 // course's bands, courses together and apart, the most courses of a subject in a band; not pupils' rules),

@@ -75,7 +75,7 @@ void expectSound(const PlanningTab& tab)
             EXPECT_TRUE(bands.insert(plan.bandOfCourse[std::size_t(course)]).second) << problem.pupils[p].name.toStdString();
         }
     }
-    EXPECT_TRUE(tab.result().figures == planning::measure(problem, plan));
+    EXPECT_TRUE(tab.result().figures == planning::measure(planning::CompiledProblem(problem), plan));
 }
 
 // Starts the search and waits until it shows a plan of its own; then stops it.
@@ -182,7 +182,7 @@ TEST(PlanningTab, KursplanSavedAndOpenedAgain)
     std::vector<int> bandOfCourse(std::size_t(problem.courseCount()));
     for (std::size_t k = 0; k < bandOfCourse.size(); ++k)
         bandOfCourse[k] = int(k % std::size_t(problem.bands));
-    const planning::Plan plan = planning::placePupils(problem, bandOfCourse);
+    const planning::Plan plan = planning::placePupils(planning::CompiledProblem(problem), bandOfCourse);
     ASSERT_FALSE(plan.empty());
     tab.setProblem(problem, QStringLiteral("daten.agn"), plan);
 
@@ -227,7 +227,7 @@ TEST(PlanningTab, ABrokenKursplanIsRefusedAndTheLoadedYearStays)
     std::vector<int> bandOfCourse(std::size_t(problem.courseCount()));
     for (std::size_t k = 0; k < bandOfCourse.size(); ++k)
         bandOfCourse[k] = int(k % std::size_t(problem.bands));
-    const QByteArray good = planning::kursplanBytes({ problem, planning::placePupils(problem, bandOfCourse), {} });
+    const QByteArray good = planning::kursplanBytes({ problem, planning::placePupils(planning::CompiledProblem(problem), bandOfCourse), {} });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kursplan.txt"));
     // More bands than exist: a course would stay in a band the tab has not.
@@ -508,7 +508,7 @@ TEST(PlanningTab, VariantsOfTwoRunsAreComparedChosenAndSaved)
     auto* figures = dialog->findChild<QTableWidget*>(QStringLiteral("comparisonFigures"));
     ASSERT_EQ(figures->columnCount(), 2);
     EXPECT_EQ(figures->horizontalHeaderItem(1)->text(), tab.variants()[2].name);
-    EXPECT_EQ(figures->item(1, 0)->text(), QString::number(planning::measure(tab.problem(), tab.variants()[1].plan).unplaced));
+    EXPECT_EQ(figures->item(1, 0)->text(), QString::number(planning::measure(planning::CompiledProblem(tab.problem()), tab.variants()[1].plan).unplaced));
     auto* courses = dialog->findChild<QTableWidget*>(QStringLiteral("comparisonCourses"));
     EXPECT_TRUE(courses->item(0, 0)->text().contains(tab.problem().courseName(course)));
     EXPECT_TRUE(courses->item(0, 0)->text().startsWith(QStringLiteral("≠")));
@@ -575,8 +575,9 @@ TEST(PlanningRun, ReportsBetterPlansAndEndsOnce)
     QSignalSpy finished(&run, &PlanningRun::finished);
     planning::Settings settings;
     settings.seconds = 30;
-    ASSERT_TRUE(run.start(problem, settings));
-    EXPECT_FALSE(run.start(problem, settings));
+    const planning::CompiledProblem model(problem);
+    ASSERT_TRUE(run.start(model, settings));
+    EXPECT_FALSE(run.start(model, settings));
     ASSERT_TRUE(QTest::qWaitFor([&] { return improved.count() > 0; }, 20000));
     run.cancel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 10000));
@@ -597,24 +598,25 @@ TEST(PlanningFigures, TextFollowsThePlanShown)
 {
     planning::Problem problem = planning::problemFromCollection(year());
     planning::proposeCourses(problem, 25);
+    const planning::CompiledProblem model(problem);
     planning::Snapshot shown;
-    shown.bounds = planning::computeBounds(problem);
-    EXPECT_TRUE(figuresHtml({ problem, shown, {}, false }).contains(QStringLiteral("Noch kein Plan")));
+    shown.bounds = planning::computeBounds(model);
+    EXPECT_TRUE(figuresHtml({ model, shown, {}, false }).contains(QStringLiteral("Noch kein Plan")));
     std::vector<int> bands(std::size_t(problem.courseCount()), 0); // everything in one band
-    shown.plan = planning::placePupils(problem, bands);
-    shown.figures = planning::measure(problem, shown.plan);
+    shown.plan = planning::placePupils(model, bands);
+    shown.figures = planning::measure(model, shown.plan);
     shown.secondsToAllPlaced = 1.5; // what a search said of its own plan before the change
     shown.seconds = 2;
-    const QString html = figuresHtml({ problem, shown, {}, false });
+    const QString html = figuresHtml({ model, shown, {}, false });
     EXPECT_GT(shown.figures.unplaced, 0);
     EXPECT_FALSE(html.contains(QStringLiteral("alle Wahlen gesetzt")));
     EXPECT_TRUE(html.contains(QStringLiteral("was kein Plan unterbieten kann")));
     // Each difference named by its subject and Kursart, as the plan's report names it.
-    const planning::PlanReport report = planning::planReport(problem, shown.plan);
+    const planning::PlanReport report = planning::planReport(model, shown.plan);
     ASSERT_FALSE(report.sizes.empty());
     ASSERT_GT(report.sizes.front().difference, 0);
     EXPECT_TRUE(html.contains(planning::offerSizesText(problem, report.sizes.front()).toHtmlEscaped()));
-    EXPECT_TRUE(figuresHtml({ problem, shown, QStringLiteral("Regel <x>"), false }).contains(QStringLiteral("Regel &lt;x&gt;")));
+    EXPECT_TRUE(figuresHtml({ model, shown, QStringLiteral("Regel <x>"), false }).contains(QStringLiteral("Regel &lt;x&gt;")));
 }
 
 // The pupil view: opened by a double-click on a Nichtwahl, it lists his courses by band and his Nichtwahlen
@@ -628,7 +630,7 @@ TEST(PlanningTab, ThePupilViewMovesAndPinsAPupil)
     std::vector<int> bands(std::size_t(problem.courseCount()));
     for (std::size_t k = 0; k < bands.size(); ++k)
         bands[k] = int(k % 2);
-    tab.setProblem(problem, QStringLiteral("daten.agn"), planning::placePupils(problem, bands));
+    tab.setProblem(problem, QStringLiteral("daten.agn"), planning::placePupils(planning::CompiledProblem(problem), bands));
     auto* unplacedView = tab.findChild<QTableView*>(QStringLiteral("unplacedView"));
     ASSERT_GT(unplacedView->model()->rowCount(), 0);
     const QModelIndex first = unplacedView->model()->index(0, 0);

@@ -80,7 +80,7 @@ TEST(SizeLimits, TheFiguresCountAndNameEachCourseBeyondItsLimits)
     for (const Case& c : cases) {
         const int pupils = std::accumulate(c.sizes.begin(), c.sizes.end(), 0);
         const Problem problem = oneOffer(pupils, int(c.sizes.size()), c.least, c.most, c.largest);
-        const Figures f = measure(problem, withSizes(c.sizes));
+        const Figures f = measure(CompiledProblem(problem), withSizes(c.sizes));
         EXPECT_EQ(f.sizeExcess, c.excess) << c.name;
         EXPECT_EQ(f.sizeFaults, c.faults) << c.name;
     }
@@ -116,7 +116,7 @@ TEST(SizeLimits, ALimitNoPlanCanMeetIsUnsolvableAtOnceWithItsReason)
     for (const Case& c : cases) {
         const Problem problem = oneOffer(c.pupils, c.courses, c.least, c.most, c.largest);
         ASSERT_EQ(validate(problem), QString()) << c.name;
-        const Bounds b = computeBounds(problem);
+        const Bounds b = computeBounds(CompiledProblem(problem));
         EXPECT_EQ(b.unsolvable, c.unsolvable) << c.name;
         EXPECT_EQ(b.unplaced, c.unplaced) << c.name;
         EXPECT_EQ(b.sizeExcess, c.sizeExcess) << c.name;
@@ -156,7 +156,7 @@ TEST(SizeLimits, TheSearchLeavesAChoiceOutRatherThanOverfillACourse)
 
     for (uint64_t seed : { 1, 2 }) {
         const Plan plan = searched(opened.problem, seed, 20000);
-        const Figures f = measure(opened.problem, plan);
+        const Figures f = measure(CompiledProblem(opened.problem), plan);
         EXPECT_EQ(f.sizeExcess, 0) << seed;
         EXPECT_EQ(f.unplaced, 0) << seed;
         const std::vector<int> sizes = courseSizes(opened.problem, plan);
@@ -169,11 +169,11 @@ TEST(SizeLimits, TheSearchLeavesAChoiceOutRatherThanOverfillACourse)
         ++tight;
     problem.offers[std::size_t(tight)].most -= 5;
     const int surplus = demand[std::size_t(tight)] - problem.offers[std::size_t(tight)].most * problem.offers[std::size_t(tight)].courses;
-    const Bounds b = computeBounds(problem);
+    const Bounds b = computeBounds(CompiledProblem(problem));
     ASSERT_TRUE(b.unsolvable);
     EXPECT_EQ(b.unplaced, surplus);
     const Plan plan = searched(problem, 3, 20000);
-    const Figures f = measure(problem, plan);
+    const Figures f = measure(CompiledProblem(problem), plan);
     EXPECT_EQ(f.sizeExcess, 0);
     EXPECT_EQ(f.unplaced, surplus);
     const std::vector<int> sizes = courseSizes(problem, plan);
@@ -267,11 +267,11 @@ TEST(Bounds, ParallelCoursesShareABandWhereTheirPupilsHaveTooFewBands)
     for (int p = 0; p < 40; ++p)
         problem.pupils.push_back({ QStringLiteral("S%1").arg(p), { 0, 1 } });
     problem.rules = { { RuleKind::KursartInBands, "LK", "1-1", {} } };
-    Bounds b = computeBounds(problem);
+    Bounds b = computeBounds(CompiledProblem(problem));
     EXPECT_EQ(b.sameBandPlain, 0);
     EXPECT_EQ(b.sameBand, 1);
-    const Plan plan = placePupils(problem, { 0, 1, 1, 2, 3 });
-    const Figures f = measure(problem, plan);
+    const Plan plan = placePupils(CompiledProblem(problem), { 0, 1, 1, 2, 3 });
+    const Figures f = measure(CompiledProblem(problem), plan);
     ASSERT_EQ(f.unplaced, 0);
     EXPECT_TRUE(meetsBounds(f, b));
     const std::vector<CriterionVerdict> verdicts = criterionVerdicts(f, b);
@@ -285,18 +285,18 @@ TEST(Bounds, ParallelCoursesShareABandWhereTheirPupilsHaveTooFewBands)
     for (int p = 0; p < 20; ++p)
         problem.pupils[std::size_t(p)].choices.push_back(2);
     problem.rules.push_back({ RuleKind::CourseInBand, "M-GK1", "2", {} });
-    EXPECT_EQ(computeBounds(problem).sameBand, 1);
+    EXPECT_EQ(computeBounds(CompiledProblem(problem)).sameBand, 1);
     // With G's pupils all taking M, G has two bands: two of its four courses share each.
     for (auto& pupil : problem.pupils)
         if (pupil.choices.size() == 2)
             pupil.choices.push_back(2);
-    EXPECT_EQ(computeBounds(problem).sameBand, 2);
+    EXPECT_EQ(computeBounds(CompiledProblem(problem)).sameBand, 2);
 
     // A plan off its bounds: each criterion says where it stands.
     Figures open = f;
     open.differences = { 2 };
     open.sameBand = 3;
-    b = computeBounds(problem);
+    b = computeBounds(CompiledProblem(problem));
     const std::vector<CriterionVerdict> rows = criterionVerdicts(open, b);
     EXPECT_EQ(criterionVerdictText(rows[3]), QStringLiteral("offen (Schranke 0)"));
     EXPECT_EQ(criterionVerdictText(rows[4]), QStringLiteral("offen (Schranke 0)")) << "the plain bound before the others are met";
@@ -352,7 +352,7 @@ TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
     for (int i = 0; i < 5; ++i) {
         engine.run(500, never);
         const detail::Cost cost = engine.cost();
-        const Figures f = measure(year.problem, engine.currentPlan());
+        const Figures f = measure(CompiledProblem(year.problem), engine.currentPlan());
         EXPECT_EQ(cost.rules, f.rulesBroken);
         EXPECT_EQ(cost.sizes, f.sizeExcess);
         EXPECT_EQ(cost.unplaced, f.unplaced);
@@ -368,7 +368,7 @@ TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
     wide.pupils.pop_back();
     std::vector<int> bands(20);
     std::iota(bands.begin(), bands.end(), 0);
-    const Plan placed = placePupils(wide, bands);
+    const Plan placed = placePupils(CompiledProblem(wide), bands);
     const std::vector<int> sizes = courseSizes(wide, placed);
     EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()) - *std::min_element(sizes.begin(), sizes.end()), 1);
 }

@@ -327,7 +327,7 @@ int fuzzKursplan(uint64_t seed, int count)
             std::vector<int> bands(std::size_t(year.problem.courseCount()));
             for (int& b : bands)
                 b = below(rng, year.problem.bands);
-            kursplan.plan = placePupils(year.problem, bands);
+            kursplan.plan = placePupils(CompiledProblem(year.problem), bands);
         }
         const QByteArray bytes = chance(rng, 85) ? mutate(kursplanBytes(kursplan), rng) : kursplanBytes(kursplan);
         const auto keep = [&] {
@@ -351,16 +351,16 @@ int fuzzKursplan(uint64_t seed, int count)
             return fault(QStringLiteral("case %1: accepted an unsound plan: %2").arg(n).arg(wrong), keep());
         // What the tab does with a file it opened: validate, bound, measure, export.
         if (validate(read.problem).isEmpty()) {
-            const Bounds bounds = computeBounds(read.problem);
+            const Bounds bounds = computeBounds(CompiledProblem(read.problem));
             if (!read.plan.empty()) {
                 ++withPlan;
                 Snapshot shown;
                 shown.plan = read.plan;
                 shown.bounds = bounds;
-                shown.figures = measure(read.problem, read.plan);
+                shown.figures = measure(CompiledProblem(read.problem), read.plan);
                 shown.verdict = meetsBounds(shown.figures, bounds) ? Verdict::Optimal : Verdict::Open;
-                brokenRules(read.problem, read.plan);
-                planTables(read.problem, shown, 1);
+                brokenRules(CompiledProblem(read.problem), read.plan);
+                planTables(CompiledProblem(read.problem), shown, 1);
             }
         }
         // Written back and read again: the same file.

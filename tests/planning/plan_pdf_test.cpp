@@ -37,8 +37,8 @@ Snapshot measured(const Problem& problem, const Plan& plan)
 {
     Snapshot s;
     s.plan = plan;
-    s.figures = measure(problem, plan);
-    s.bounds = computeBounds(problem);
+    s.figures = measure(CompiledProblem(problem), plan);
+    s.bounds = computeBounds(CompiledProblem(problem));
     s.finished = true;
     return s;
 }
@@ -68,7 +68,7 @@ protected:
 TEST_F(PlanPdf, ReportSectionsAndAPupilWithTwoNichtwahlen)
 {
     const fw::test::SmallYear y;
-    ASSERT_EQ(writePlanPdf(y.problem, measured(y.problem, y.plan), QStringLiteral("wahlen.csv"), path), QString());
+    ASSERT_EQ(writePlanPdf(CompiledProblem(y.problem), measured(y.problem, y.plan), QStringLiteral("wahlen.csv"), path), QString());
     const std::vector<QStringList> pages = pageLines(path);
     ASSERT_GE(pages.size(), 2u); // the pupils begin on a page of their own
     const QString all = [&] {
@@ -101,14 +101,14 @@ TEST_F(PlanPdf, CourseListsAndPupilsWholeOnOnePage)
     std::vector<int> band(std::size_t(problem.courseCount()));
     for (int c = 0; c < problem.courseCount(); ++c)
         band[std::size_t(c)] = c % problem.bands;
-    const Snapshot result = measured(problem, placePupils(problem, band));
-    ASSERT_EQ(writePlanPdf(problem, result, QStringLiteral("wahlen.csv"), path), QString());
+    const Snapshot result = measured(problem, placePupils(CompiledProblem(problem), band));
+    ASSERT_EQ(writePlanPdf(CompiledProblem(problem), result, QStringLiteral("wahlen.csv"), path), QString());
     const std::vector<QStringList> pages = pageLines(path);
     ASSERT_GT(pages.size(), 10u);
     for (int p = 0; p < int(pages.size()); ++p)
         EXPECT_EQ(pages[std::size_t(p)].back(), QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pages.size()));
 
-    const fw::evaluation::Table lists = planTables(problem, result, 0)[1];
+    const fw::evaluation::Table lists = planTables(CompiledProblem(problem), result, 0)[1];
     for (std::size_t first = 0; first < lists.rows.size();) {
         const QString course = lists.rows[first][0].text;
         const auto [page, line] = find(pages, QStringLiteral("%1 (Schiene %2)").arg(course, lists.rows[first][1].text));
@@ -123,7 +123,7 @@ TEST_F(PlanPdf, CourseListsAndPupilsWholeOnOnePage)
     }
 
     for (int p = 0; p < int(problem.pupils.size()); ++p) {
-        const PupilPlan plan = pupilPlan(problem, result.plan, p);
+        const PupilPlan plan = pupilPlan(CompiledProblem(problem), result.plan, p);
         const auto [page, line] = find(pages, problem.pupils[std::size_t(p)].name);
         ASSERT_GE(page, 0);
         const QStringList& lines = pages[std::size_t(page)];

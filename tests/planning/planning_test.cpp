@@ -363,7 +363,7 @@ TEST(Kursplan, VariantsComeBackAsSavedAndABrokenOneIsRefused)
         band = (band + 1) % year.problem.bands;
     const QDateTime made(QDate(2026, 12, 18), QTime(2, 14, 5));
     saved.variants.push_back({ QStringLiteral("Blocken 1"), made, 7, year.planted });
-    saved.variants.push_back({ QStringLiteral("Von Hand; \"Kopie\""), made.addSecs(60), 0, placePupils(year.problem, shifted) });
+    saved.variants.push_back({ QStringLiteral("Von Hand; \"Kopie\""), made.addSecs(60), 0, placePupils(CompiledProblem(year.problem), shifted) });
     const QByteArray bytes = kursplanBytes(saved);
     EXPECT_TRUE(bytes.startsWith("Kursplan;2\n"));
     Kursplan opened;
@@ -415,7 +415,7 @@ TEST(RuleKinds, EveryKindHasOneRowAndItsNameReadsBack)
 TEST(Model, BoundsAndPlacementByHand)
 {
     Problem ring = test::oddRingYear();
-    const Bounds bounds = computeBounds(ring);
+    const Bounds bounds = computeBounds(CompiledProblem(ring));
     EXPECT_EQ(bounds.bands, 2);
     EXPECT_FALSE(bounds.unsolvable);
     // Three single courses chosen pairwise need three bands: the clique bound.
@@ -424,7 +424,7 @@ TEST(Model, BoundsAndPlacementByHand)
     for (const char* s : { "A", "B", "C" })
         triangle.offers.push_back({ s, "GK", 1, 0, 0, {} });
     triangle.pupils = { { "x", { 0, 1 } }, { "y", { 1, 2 } }, { "z", { 2, 0 } } };
-    const Bounds clique = computeBounds(triangle);
+    const Bounds clique = computeBounds(CompiledProblem(triangle));
     EXPECT_EQ(clique.bands, 3);
     EXPECT_TRUE(clique.unsolvable);
     EXPECT_TRUE(clique.unsolvableReason.contains("A-GK1, B-GK1, C-GK1")) << clique.unsolvableReason.toStdString();
@@ -433,19 +433,19 @@ TEST(Model, BoundsAndPlacementByHand)
     Problem three = triangle;
     three.bands = 3;
     three.pupils = { { "x", { 0, 1 } }, { "y", { 1, 2 } }, { "v", { 0 } } };
-    Plan plan = placePupils(three, { 0, 1, 2 });
-    EXPECT_EQ(measure(three, plan).unplaced, 0);
-    plan = placePupils(three, { 1, 1, 2 });
+    Plan plan = placePupils(CompiledProblem(three), { 0, 1, 2 });
+    EXPECT_EQ(measure(CompiledProblem(three), plan).unplaced, 0);
+    plan = placePupils(CompiledProblem(three), { 1, 1, 2 });
     EXPECT_EQ(plan.bandOfCourse, (std::vector<int> { 1, 1, 2 }));
-    EXPECT_EQ(measure(three, plan).unplaced, 1);
+    EXPECT_EQ(measure(CompiledProblem(three), plan).unplaced, 1);
     EXPECT_EQ(plan.courseOfChoice[2], std::vector<int> { 0 });
-    EXPECT_EQ(unplacedReason(three, plan, 0, plan.courseOfChoice[0][0] < 0 ? 0 : 1).left(36), QStringLiteral("kein Kurs in einer freien Schiene (S"));
+    EXPECT_EQ(unplacedReason(CompiledProblem(three), plan, 0, plan.courseOfChoice[0][0] < 0 ? 0 : 1).left(36), QStringLiteral("kein Kurs in einer freien Schiene (S"));
 }
 
 TEST(Planner, CancelStopsAtOnceWithTheBestPlanSoFar)
 {
     const test::PlantedYear year = test::plantedYear(150, 12, 3, 8, 22, 24, 7);
-    Planner planner(year.problem, Settings { 600, 1, 2, true });
+    Planner planner(CompiledProblem(year.problem), Settings { 600, 1, 2, true });
     int calls = 0;
     const Snapshot result = planner.run([&](const Snapshot& s) {
         if (++calls == 1)
@@ -675,8 +675,8 @@ TEST(Planner, PlacingAndPolishingStopWhenAsked)
     engine.polishBest();
     const Plan plan = engine.bestPlan();
     ASSERT_EQ(plan.courseOfChoice.size(), year.problem.pupils.size());
-    EXPECT_EQ(measure(year.problem, plan).unplaced, int(compiled.options.size()));
+    EXPECT_EQ(measure(CompiledProblem(year.problem), plan).unplaced, int(compiled.options.size()));
     stop = false;
     engine.start(plan.bandOfCourse);
-    EXPECT_LT(measure(year.problem, engine.bestPlan()).unplaced, int(compiled.options.size()));
+    EXPECT_LT(measure(CompiledProblem(year.problem), engine.bestPlan()).unplaced, int(compiled.options.size()));
 }

@@ -14,7 +14,7 @@ using namespace fw::planning;
 TEST(PlanReport, SmallYearCountedByHand)
 {
     const fw::test::SmallYear y;
-    const PlanReport r = planReport(y.problem, y.plan);
+    const PlanReport r = planReport(CompiledProblem(y.problem), y.plan);
 
     // A tie of differences keeps the offers' order; an offer with one course has no difference.
     ASSERT_EQ(r.sizes.size(), 3u);
@@ -39,9 +39,9 @@ TEST(PlanReport, SmallYearCountedByHand)
     const Nichtwahl& physics = r.collisions[1].nichtwahlen.at(0);
     EXPECT_EQ(physics.pupil, 4);
     EXPECT_EQ(physics.choice, 1);
-    EXPECT_EQ(nichtwahlText(y.problem, physics), QStringLiteral("E: Physik LK – ") + unplacedReason(y.problem, y.plan, 4, 1));
+    EXPECT_EQ(nichtwahlText(y.problem, physics), QStringLiteral("E: Physik LK – ") + unplacedReason(CompiledProblem(y.problem), y.plan, 4, 1));
 
-    EXPECT_EQ(r.brokenRules, brokenRules(y.problem, y.plan));
+    EXPECT_EQ(r.brokenRules, brokenRules(CompiledProblem(y.problem), y.plan));
     EXPECT_EQ(r.brokenRules.size(), 1);
 
     ASSERT_EQ(r.bands.size(), 3u);
@@ -55,23 +55,23 @@ TEST(PlanReport, SmallYearCountedByHand)
     EXPECT_EQ(r.bands[2].pupils, 0);
 
     // The pupil with two Nichtwahlen: a course in bands 1 and 2, none in 3.
-    const PupilPlan e = pupilPlan(y.problem, y.plan, 4);
+    const PupilPlan e = pupilPlan(CompiledProblem(y.problem), y.plan, 4);
     EXPECT_EQ(e.courseInBand, (std::vector<int> { 7, 6, -1 }));
     ASSERT_EQ(e.nichtwahlen.size(), 2u);
     EXPECT_EQ(e.nichtwahlen[0].offer, 2);
     EXPECT_EQ(e.nichtwahlen[0].blockedBy, std::vector<int> { 3 });
     EXPECT_EQ(e.nichtwahlen[1].offer, 0);
     EXPECT_EQ(e.nichtwahlen[1].blockedBy, std::vector<int> { 4 });
-    EXPECT_TRUE(pupilPlan(y.problem, y.plan, 0).nichtwahlen.empty());
+    EXPECT_TRUE(pupilPlan(CompiledProblem(y.problem), y.plan, 0).nichtwahlen.empty());
 }
 
 TEST(PlanReport, TextHasEverySectionAndCanLeaveOutPupils)
 {
     const fw::test::SmallYear y;
-    const PlanReport r = planReport(y.problem, y.plan);
+    const PlanReport r = planReport(CompiledProblem(y.problem), y.plan);
     const QStringList full = reportText(y.problem, y.plan, r);
     const QStringList brief = reportText(y.problem, y.plan, r, false);
-    const QString reason = unplacedReason(y.problem, y.plan, 4, 2);
+    const QString reason = unplacedReason(CompiledProblem(y.problem), y.plan, 4, 2);
     const QStringList expected {
         QStringLiteral("Kursgrößen der Fächer mit parallelen Kursen (größte Differenz zuerst):"),
         QStringLiteral("  Mathematik GK: 3, 1"),
@@ -86,9 +86,9 @@ TEST(PlanReport, TextHasEverySectionAndCanLeaveOutPupils)
         QStringLiteral("  Mathematik GK: 1 Nichtwahl, kollidiert mit Chemie GK (1x)"),
         QStringLiteral("    E: Mathematik GK – ") + reason,
         QStringLiteral("  Physik LK: 1 Nichtwahl, kollidiert mit Astronomie Projekt (1x)"),
-        QStringLiteral("    E: Physik LK – ") + unplacedReason(y.problem, y.plan, 4, 1),
+        QStringLiteral("    E: Physik LK – ") + unplacedReason(CompiledProblem(y.problem), y.plan, 4, 1),
         QStringLiteral("Regelverstöße: 1"),
-        QStringLiteral("  ") + brokenRules(y.problem, y.plan).front(),
+        QStringLiteral("  ") + brokenRules(CompiledProblem(y.problem), y.plan).front(),
         QStringLiteral("Schienen:"),
         QStringLiteral("  Schiene 1: 5 Schüler; Mathematik-GK1 (3), Mathematik-GK2 (1), Chemie-GK1 (1); "
                        "mehrere Kurse eines Fachs: Mathematik GK (2 Kurse)"),
@@ -108,11 +108,11 @@ TEST(PlanReport, TextHasEverySectionAndCanLeaveOutPupils)
     one.bands = 1;
     one.pupils = { { QStringLiteral("A"), { 0 } } };
     Plan plan { { 0 }, { { 0 } } };
-    EXPECT_EQ(reportText(one, plan, planReport(one, plan)),
+    EXPECT_EQ(reportText(one, plan, planReport(CompiledProblem(one), plan)),
         (QStringList { QStringLiteral("Kursgrößen der Fächer mit parallelen Kursen (größte Differenz zuerst):"), QStringLiteral("  keine"),
             QStringLiteral("Verteilung der Kursdifferenzen:"), QStringLiteral("  keine"), QStringLiteral("Kollisionen: 0 Nichtwahlen"),
             QStringLiteral("Regelverstöße: 0"), QStringLiteral("Schienen:"), QStringLiteral("  Schiene 1: 1 Schüler; Musik-GK1 (1)") }));
-    EXPECT_TRUE(reportText(one, Plan {}, planReport(one, Plan {})).isEmpty());
+    EXPECT_TRUE(reportText(one, Plan {}, planReport(CompiledProblem(one), Plan {})).isEmpty());
 }
 
 TEST(PlanReport, ShortNamesOnlyWhereTheCollectionFileHasACode)
@@ -159,9 +159,9 @@ TEST(PlanReport, AddsUpToTheFiguresOnRandomPlans)
         std::vector<int> band(std::size_t(problem.courseCount()));
         for (int& b : band)
             b = int(random() % unsigned(problem.bands));
-        const Plan plan = placePupils(problem, band);
-        const Figures f = measure(problem, plan);
-        const PlanReport r = planReport(problem, plan);
+        const Plan plan = placePupils(CompiledProblem(problem), band);
+        const Figures f = measure(CompiledProblem(problem), plan);
+        const PlanReport r = planReport(CompiledProblem(problem), plan);
         std::vector<int> differences;
         for (const OfferSizes& s : r.sizes)
             differences.push_back(s.difference);
