@@ -5,6 +5,53 @@
 
 namespace fw::planning::detail {
 
+int Matching::match(int rows, const int* start, const int* column, int columns, int* taken)
+{
+    m_start = start;
+    m_column = column;
+    m_taken = taken;
+    m_owner.assign(std::size_t(columns), -1);
+    m_seen.resize(std::size_t(columns));
+    int matched = 0;
+    for (int i = 0; i < rows; ++i) {
+        taken[i] = -1;
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        matched += augment(i);
+    }
+    return matched;
+}
+
+bool Matching::augment(int row)
+{
+    for (int t = m_start[row]; t < m_start[row + 1]; ++t) {
+        const int b = m_column[t];
+        if (m_seen[std::size_t(b)])
+            continue;
+        m_seen[std::size_t(b)] = 1;
+        const int holder = m_owner[std::size_t(b)];
+        if (holder < 0 || augment(holder)) {
+            m_owner[std::size_t(b)] = row;
+            m_taken[row] = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+int Matching::matchMasks(const std::vector<uint64_t>& columnsOfRow, int columns)
+{
+    m_maskStart.assign(1, 0);
+    m_maskColumn.clear();
+    for (uint64_t mask : columnsOfRow) {
+        for (int b = 0; b < columns; ++b)
+            if (mask >> b & 1)
+                m_maskColumn.push_back(b);
+        m_maskStart.push_back(int(m_maskColumn.size()));
+    }
+    m_maskTaken.resize(columnsOfRow.size());
+    return match(int(columnsOfRow.size()), m_maskStart.data(), m_maskColumn.data(), columns, m_maskTaken.data());
+}
+
 // The Hungarian method with potentials, one row added at a time along a shortest augmenting path
 // (O(rows^2 * columns)); rows and columns count from 1 inside, column 0 is the path's root.
 std::vector<int> minimumCostAssignment(const std::vector<long long>& cost, int n, int m)

@@ -2,6 +2,7 @@
 // courses and the pairs of them forced into one band.
 #include "planning/model.h"
 
+#include "planning/assignment.h"
 #include "planning/search.h"
 
 #include <QHash>
@@ -16,21 +17,6 @@ namespace fw::planning {
 using detail::Compiled;
 
 namespace {
-    // Kuhn's augmenting path over a pupil's choices and the bands each may take.
-    bool augment(int choice, const std::vector<uint64_t>& bands, std::vector<int>& bandOwner, std::vector<char>& seen)
-    {
-        for (int b = 0; b < int(bandOwner.size()); ++b) {
-            if (!(bands[std::size_t(choice)] >> b & 1) || seen[std::size_t(b)])
-                continue;
-            seen[std::size_t(b)] = 1;
-            if (bandOwner[std::size_t(b)] < 0 || augment(bandOwner[std::size_t(b)], bands, bandOwner, seen)) {
-                bandOwner[std::size_t(b)] = choice;
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The largest clique of a small graph (adjacency as bit rows), by branch and bound; stops after a
     // budget of nodes with the best found.
     void clique(const std::vector<std::vector<char>>& adj, std::vector<int>& current, std::vector<int> candidates,
@@ -63,6 +49,7 @@ Bounds computeBounds(const CompiledProblem& model)
         return bounds;
     const Problem& problem = model.problem();
     const Compiled& c = model.compiled();
+    detail::Matching matching;
     // Each pupil needs a band of its own for every choice; the rules may narrow the bands a choice can take.
     int deficit = 0;
     for (int p = 0; p < int(problem.pupils.size()); ++p) {
@@ -76,12 +63,7 @@ Bounds computeBounds(const CompiledProblem& model)
         for (int j = 0; j < n; ++j)
             for (int k : c.options[std::size_t(c.choiceStart[std::size_t(p)] + j)])
                 bands[std::size_t(j)] |= c.allowed[std::size_t(k)];
-        std::vector<int> owner(std::size_t(c.bands), -1);
-        int placed = 0;
-        for (int j = 0; j < n; ++j) {
-            std::vector<char> seen(std::size_t(c.bands), 0);
-            placed += augment(j, bands, owner, seen);
-        }
+        const int placed = matching.matchMasks(bands, c.bands);
         if (n - placed > deficit) {
             deficit = n - placed;
             bounds.unsolvable = true;
@@ -204,13 +186,7 @@ Bounds computeBounds(const CompiledProblem& model)
                 for (int j = 0; j < n; ++j)
                     if (j != mine)
                         others.push_back(choiceBands[std::size_t(j)] & ~(uint64_t(1) << b));
-                std::vector<int> owner(std::size_t(c.bands), -1);
-                int placed = 0;
-                for (int j = 0; j < int(others.size()); ++j) {
-                    std::vector<char> seen(std::size_t(c.bands), 0);
-                    placed += augment(j, others, owner, seen);
-                }
-                if (placed == int(others.size()))
+                if (matching.matchMasks(others, c.bands) == int(others.size()))
                     usable |= uint64_t(1) << b;
             }
         }

@@ -106,7 +106,7 @@ void Engine::placePupil(int p, int forbidden, bool exact)
     std::vector<int>& chosen = m_placement; // per choice in `order`: its course, or -1
     chosen.assign(std::size_t(n), -1);
     if (!exact) {
-        // Each choice's open courses, smallest first, one after the other in m_pick.
+        // Each choice's open courses, smallest first, one after the other in m_pick; their bands beside them.
         std::vector<int>& open = m_pick;
         open.clear();
         int start[MaxBands + 1];
@@ -118,32 +118,15 @@ void Engine::placePupil(int p, int forbidden, bool exact)
             std::sort(open.begin() + start[i], open.end(), [&](int x, int y) { return m_size[std::size_t(x)] < m_size[std::size_t(y)]; });
         }
         start[n] = int(open.size());
-        int bandOwner[MaxBands];
-        int courseIn[MaxBands];
-        std::fill(bandOwner, bandOwner + m_c.bands, -1);
-        std::vector<char>& seen = m_seen;
-        const auto augment = [&](auto&& self, int i) -> bool {
-            for (int t = start[i]; t < start[i + 1]; ++t) {
-                const int k = open[std::size_t(t)];
-                const int b = m_band[std::size_t(k)];
-                if (seen[std::size_t(b)])
-                    continue;
-                seen[std::size_t(b)] = 1;
-                if (bandOwner[b] < 0 || self(self, bandOwner[b])) {
-                    bandOwner[b] = i;
-                    courseIn[b] = k;
-                    return true;
-                }
-            }
-            return false;
-        };
-        for (int i = 0; i < n; ++i) {
-            seen.assign(std::size_t(m_c.bands), 0);
-            augment(augment, i);
-        }
-        for (int b = 0; b < m_c.bands; ++b)
-            if (bandOwner[b] >= 0)
-                chosen[std::size_t(bandOwner[b])] = courseIn[b];
+        std::vector<int>& bandOf = m_pickBand;
+        bandOf.resize(open.size());
+        for (std::size_t t = 0; t < open.size(); ++t)
+            bandOf[t] = m_band[std::size_t(open[t])];
+        int taken[MaxBands];
+        m_matching.match(n, start, bandOf.data(), m_c.bands, taken);
+        for (int i = 0; i < n; ++i)
+            if (taken[i] >= 0)
+                chosen[std::size_t(i)] = open[std::size_t(taken[i])];
     } else {
         // Rows are his choices; columns the bands, then one column per choice for leaving it out. A choice
         // in a band costs the least of its courses there: SizeMiss for each pupil beyond a limit (shifted by

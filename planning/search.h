@@ -1,6 +1,7 @@
 #pragma once
 // Inside the planner: the rules resolved to course, band and pupil indices, the local search over one
 // plan, and the SAT prover. Not part of the library's interface.
+#include "planning/assignment.h"
 #include "planning/model.h"
 
 #include <QHash>
@@ -152,8 +153,8 @@ private:
     long long m_steps = 0;
     long long m_sinceBest = 0;
     // scratch for placePupil
-    std::vector<int> m_placement, m_pick;
-    std::vector<char> m_seen;
+    std::vector<int> m_placement, m_pick, m_pickBand;
+    Matching m_matching;
     std::vector<long long> m_rest;
 };
 

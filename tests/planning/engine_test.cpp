@@ -336,6 +336,66 @@ TEST(Engine, TheExactAssignmentMatchesBruteForce)
     }
 }
 
+// Kuhn's matching against every way of giving rows distinct columns, on tables wider than a school has bands
+// (no cap on a row's columns), and with masks as the bounds use it.
+TEST(Engine, TheMatchingIsMaximumAgainstBruteForce)
+{
+    std::mt19937 rng(5);
+    detail::Matching matching;
+    for (int round = 0; round < 400; ++round) {
+        const int rows = 1 + int(rng() % 6), columns = 1 + int(rng() % (round < 300 ? 7 : 70));
+        std::vector<int> start { 0 }, column;
+        std::vector<uint64_t> masks(std::size_t(rows), 0);
+        for (int i = 0; i < rows; ++i) {
+            for (int b = 0; b < columns; ++b)
+                if (rng() % 3 == 0) {
+                    column.push_back(b);
+                    if (b < 64)
+                        masks[std::size_t(i)] |= uint64_t(1) << b;
+                }
+            std::shuffle(column.begin() + start.back(), column.end(), rng); // any order of preference
+            start.push_back(int(column.size()));
+        }
+        // The most rows that get distinct columns, by trying every choice per row (or none).
+        int best = 0;
+        std::vector<int> pick(std::size_t(rows), 0);
+        const auto tryAll = [&](auto&& self, int i, std::vector<char>& used, int matched) -> void {
+            if (i == rows) {
+                best = std::max(best, matched);
+                return;
+            }
+            self(self, i + 1, used, matched);
+            for (int t = start[std::size_t(i)]; t < start[std::size_t(i) + 1]; ++t)
+                if (!used[std::size_t(column[std::size_t(t)])]) {
+                    used[std::size_t(column[std::size_t(t)])] = 1;
+                    self(self, i + 1, used, matched + 1);
+                    used[std::size_t(column[std::size_t(t)])] = 0;
+                }
+        };
+        std::vector<char> used(std::size_t(columns), 0);
+        tryAll(tryAll, 0, used, 0);
+
+        std::vector<int> taken(static_cast<std::size_t>(rows));
+        const int matched = matching.match(rows, start.data(), column.data(), columns, taken.data());
+        EXPECT_EQ(matched, best) << "rows " << rows << " columns " << columns;
+        std::vector<char> held(std::size_t(columns), 0);
+        int counted = 0;
+        for (int i = 0; i < rows; ++i) {
+            const int t = taken[std::size_t(i)];
+            if (t < 0)
+                continue;
+            ASSERT_TRUE(t >= start[std::size_t(i)] && t < start[std::size_t(i) + 1]) << "an edge of another row";
+            ASSERT_FALSE(held[std::size_t(column[std::size_t(t)])]) << "a column taken twice";
+            held[std::size_t(column[std::size_t(t)])] = 1;
+            ++counted;
+        }
+        EXPECT_EQ(counted, matched);
+        if (columns <= 64) {
+            EXPECT_EQ(matching.matchMasks(masks, columns), best);
+        }
+    }
+}
+
 TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
 {
     test::PlantedYear year = test::plantedYear(70, 11, 3, 6, 16, 22, 3);
