@@ -28,7 +28,7 @@ namespace {
 Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
     : m_problem(problem)
     , m_c(compiled)
-    , m_rng(seed)
+    , m_random(seed)
 {
     m_band.assign(std::size_t(m_c.courses), 0);
     m_size.assign(std::size_t(m_c.courses), 0);
@@ -221,11 +221,7 @@ void Engine::startRandom()
     std::vector<int> band(std::size_t(m_c.courses), 0);
     for (std::size_t g = 0; g < m_c.groups.size(); ++g) {
         const uint64_t allowed = m_c.groupAllowed[g];
-        int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
-        int b = 0;
-        for (; b < m_c.bands; ++b)
-            if ((allowed >> b & 1) && pick-- == 0)
-                break;
+        const int b = m_random.bandIn(allowed);
         for (int k : m_c.groups[g])
             band[std::size_t(k)] = b;
     }
@@ -241,9 +237,9 @@ void Engine::keepBest()
     }
 }
 
-// The search is guided by one number in which a choice left out weighs as much as a few pupils moved
-// between uneven courses, so that it may pass through plans that leave out a choice or two on its way to
-// even sizes; the best plan is still kept in the strict order (rules, left out, sizes).
+// Late acceptance compares one number in which a choice left out weighs as much as a few pupils moved
+// between uneven courses, so that the search may pass through plans that leave out a choice or two on its way
+// to even sizes; the best plan is still kept in Cost's order, whose first places are the objective's.
 long long Engine::guide(const Cost& cost) const
 {
     return cost.rules * (Unplaced << 4) + cost.sizes * SizeGuide + cost.unplaced * UnplacedGuide + cost.squares
@@ -276,27 +272,23 @@ bool Engine::tryBandStep()
 {
     if (m_c.groups.empty())
         return false;
-    const int g = int(m_rng() % m_c.groups.size());
+    const int g = int(m_random.index(m_c.groups.size()));
     const uint64_t allowed = m_c.groupAllowed[std::size_t(g)] & ~(uint64_t(1) << m_band[std::size_t(m_c.groups[std::size_t(g)].front())]);
     if (allowed == 0)
         return false;
-    int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
-    int b = 0;
-    for (; b < m_c.bands; ++b)
-        if ((allowed >> b & 1) && pick-- == 0)
-            break;
+    const int b = m_random.bandIn(allowed);
     std::vector<std::pair<int, int>> moves;
     for (int k : m_c.groups[std::size_t(g)])
         moves.push_back({ k, b });
     // Sometimes a swap: a group in the target band goes to this group's band.
-    if (m_rng() % 2 == 0) {
+    if (m_random.coin()) {
         const int from = m_band[std::size_t(m_c.groups[std::size_t(g)].front())];
         std::vector<int> there;
         for (std::size_t h = 0; h < m_c.groups.size(); ++h)
             if (int(h) != g && m_band[std::size_t(m_c.groups[h].front())] == b && (m_c.groupAllowed[h] >> from & 1))
                 there.push_back(int(h));
         if (!there.empty()) {
-            const int h = there[std::size_t(m_rng() % there.size())];
+            const int h = there[m_random.index(there.size())];
             for (int k : m_c.groups[std::size_t(h)])
                 moves.push_back({ k, from });
         }
@@ -334,13 +326,13 @@ bool Engine::tryBandStep()
 // Moves one pupil: his best placement, or one of his courses closed to him for this step.
 bool Engine::tryPupilStep()
 {
-    const int p = int(m_rng() % m_problem.pupils.size());
+    const int p = int(m_random.index(m_problem.pupils.size()));
     const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
     if (first == last)
         return false;
     int forbidden = -1;
-    if (m_rng() % 2 == 0) {
-        const int i = first + int(m_rng() % uint64_t(last - first));
+    if (m_random.coin()) {
+        const int i = first + int(m_random.below(uint64_t(last - first)));
         if (m_c.options[std::size_t(i)].size() >= 2)
             forbidden = m_assign[std::size_t(i)];
     }
@@ -376,13 +368,9 @@ void Engine::perturb()
     std::vector<int> band = m_best.bandOfCourse;
     const int moves = std::max<int>(1, int(m_c.groups.size()) / 8);
     for (int i = 0; i < moves; ++i) {
-        const std::size_t g = m_rng() % m_c.groups.size();
+        const std::size_t g = m_random.index(m_c.groups.size());
         const uint64_t allowed = m_c.groupAllowed[g];
-        int pick = int(m_rng() % uint64_t(std::popcount(allowed)));
-        int b = 0;
-        for (; b < m_c.bands; ++b)
-            if ((allowed >> b & 1) && pick-- == 0)
-                break;
+        const int b = m_random.bandIn(allowed);
         for (int k : m_c.groups[g])
             band[std::size_t(k)] = b;
     }
@@ -397,7 +385,7 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
             return;
         // Band steps while choices are left out; then mostly pupils, to even the sizes.
         const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;
-        if (int(m_rng() % 100) < pupilShare)
+        if (m_random.percent(pupilShare))
             tryPupilStep();
         else
             tryBandStep();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -73,8 +74,14 @@ bool compile(const Problem& problem, Compiled& compiled, QString& error);
 int bandRulesBroken(const Compiled& compiled, const std::vector<int>& bandOfCourse, const Problem* problem = nullptr,
     QStringList* texts = nullptr);
 
-// The search's own measure: lexicographic like Figures, with the sum of squared course sizes standing in
-// for the list of differences (moving a pupil from a larger to a smaller course by 2 or more lowers it).
+// The objective is Figures with better() (model.h); this is the engine's surrogate of it, kept up to date step
+// by step. Its first three places are the objective's own (rules broken, pupils beyond the size limits,
+// choices left out), so on them the two orders agree exactly; the last is the objective's too (courses of one
+// offer in one band). Only the differences are stood in for, by the sum of squared course sizes: moving a
+// pupil to a parallel course smaller by 2 or more lowers it and never widens a difference, but across offers
+// the two can disagree. So the engine keeps its best plan by Cost, and the planner measures each engine's
+// best and keeps the better one by Figures (planner.cpp); guide() below weighs Cost into one number and only
+// decides whether a worse step is taken, never which plan is kept.
 struct Cost {
     long long rules = 0;
     long long sizes = 0; // Figures::sizeExcess
@@ -82,6 +89,33 @@ struct Cost {
     long long squares = 0;
     long long sameBand = 0;
     auto operator<=>(const Cost&) const = default;
+};
+
+// The search's random picks, all from one seeded generator, so that a seed gives one plan on every platform
+// (the standard's distributions differ between libraries; a plain remainder does not).
+class Random {
+public:
+    explicit Random(uint64_t seed)
+        : m_engine(seed)
+    {
+    }
+    // 0 .. n - 1, for n > 0.
+    uint64_t below(uint64_t n) { return m_engine() % n; }
+    std::size_t index(std::size_t size) { return std::size_t(below(size)); }
+    // True in `share` of 100 cases.
+    bool percent(int share) { return int(below(100)) < share; }
+    bool coin() { return below(2) == 0; }
+    // One of the bands set in `mask` (not 0), each alike.
+    int bandIn(uint64_t mask)
+    {
+        int pick = int(below(uint64_t(std::popcount(mask))));
+        for (int b = 0;; ++b)
+            if ((mask >> b & 1) && pick-- == 0)
+                return b;
+    }
+
+private:
+    std::mt19937_64 m_engine;
 };
 
 // One local search over a plan: the bands of the course groups, each pupil placed into his own courses by a
@@ -135,7 +169,7 @@ private:
     const Problem& m_problem;
     const Compiled& m_c;
     const std::atomic<bool>* m_cancel = nullptr;
-    std::mt19937_64 m_rng;
+    Random m_random;
     std::vector<int> m_band; // per course
     std::vector<int> m_size; // per course
     std::vector<int> m_assign; // per choice (flattened): course or -1
