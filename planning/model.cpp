@@ -296,8 +296,12 @@ QString unplacedReason(const CompiledProblem& model, const Plan& plan, int pupil
         if (rule.in && rule.pupil == pupil && rule.choice == choiceIndex)
             return QStringLiteral("Regel: Schüler in Kurs %1, dessen Schiene belegt ist").arg(problem.rules[std::size_t(rule.rule)].b.trimmed());
     QStringList taken;
+    uint64_t named = 0; // two courses of the offer in one band name it once
     for (int k = problem.firstCourse(offer); k < problem.firstCourse(offer) + o.courses; ++k) {
         const int band = plan.bandOfCourse[std::size_t(k)];
+        if (named >> band & 1)
+            continue;
+        named |= uint64_t(1) << band;
         QString by;
         for (std::size_t j = 0; j < p.choices.size(); ++j) {
             const int other = plan.courseOfChoice[std::size_t(pupil)][j];

@@ -440,6 +440,15 @@ TEST(Model, BoundsAndPlacementByHand)
     EXPECT_EQ(measure(CompiledProblem(three), plan).unplaced, 1);
     EXPECT_EQ(plan.courseOfChoice[2], std::vector<int> { 0 });
     EXPECT_EQ(unplacedReason(CompiledProblem(three), plan, 0, plan.courseOfChoice[0][0] < 0 ? 0 : 1).left(36), QStringLiteral("kein Kurs in einer freien Schiene (S"));
+
+    // Two courses of the left-out offer in one band: the band is named once.
+    Problem twice;
+    twice.bands = 2;
+    twice.offers = { { "A", "GK", 2, 0, 0, {} }, { "B", "GK", 1, 0, 0, {} } };
+    twice.pupils = { { "x", { 1, 0 } }, { "y", { 0 } } };
+    plan = placePupils(CompiledProblem(twice), { 0, 0, 0 });
+    ASSERT_EQ(plan.courseOfChoice[0][0], 2);
+    EXPECT_EQ(unplacedReason(CompiledProblem(twice), plan, 0, 1), QStringLiteral("kein Kurs in einer freien Schiene (Schiene 1 mit B-GK1)"));
 }
 
 TEST(Planner, CancelStopsAtOnceWithTheBestPlanSoFar)
