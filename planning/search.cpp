@@ -44,6 +44,30 @@ Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
         });
     }
     m_bestCost = Cost { 1LL << 60, 0, 0, 0, 0 };
+    m_limited = std::any_of(m_c.mostSize.begin(), m_c.mostSize.end(), [](int most) { return most > 0; });
+    m_pupilOfChoice.resize(m_c.options.size());
+    for (std::size_t p = 0; p < problem.pupils.size(); ++p)
+        std::fill(m_pupilOfChoice.begin() + m_c.choiceStart[p], m_pupilOfChoice.begin() + m_c.choiceStart[p + 1], int(p));
+    m_link.resize(std::size_t(m_c.courses));
+    m_stamp.assign(problem.pupils.size(), 0);
+}
+
+void Engine::record(int p)
+{
+    if (!m_recording || m_stamp[std::size_t(p)] == m_step)
+        return;
+    m_stamp[std::size_t(p)] = m_step;
+    const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
+    m_recording->push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
+}
+
+void Engine::chainLeftOut(int p)
+{
+    if (!m_limited)
+        return;
+    for (int choice = m_c.choiceStart[std::size_t(p)]; choice < m_c.choiceStart[std::size_t(p) + 1]; ++choice)
+        if (m_assign[std::size_t(choice)] < 0)
+            placeByChain(p, choice);
 }
 
 Plan Engine::currentPlan() const
@@ -56,40 +80,166 @@ Plan Engine::currentPlan() const
     return plan;
 }
 
+void Engine::enter(int p, int choice, int k)
+{
+    m_assign[std::size_t(choice)] = k;
+    int& s = m_size[std::size_t(k)];
+    m_cost.squares += 2LL * s + 1;
+    m_cost.sizes += sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
+    ++s;
+    --m_cost.unplaced;
+    m_used[std::size_t(p)] |= uint64_t(1) << m_band[std::size_t(k)];
+}
+
+void Engine::leave(int p, int choice)
+{
+    int& k = m_assign[std::size_t(choice)];
+    int& s = m_size[std::size_t(k)];
+    m_cost.squares -= 2LL * s - 1;
+    --s;
+    m_cost.sizes -= sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
+    ++m_cost.unplaced;
+    m_used[std::size_t(p)] &= ~(uint64_t(1) << m_band[std::size_t(k)]);
+    k = -1;
+}
+
 void Engine::unplacePupil(int p)
 {
-    for (int i = m_c.choiceStart[std::size_t(p)]; i < m_c.choiceStart[std::size_t(p) + 1]; ++i) {
-        int& k = m_assign[std::size_t(i)];
-        if (k >= 0) {
-            int& s = m_size[std::size_t(k)];
-            m_cost.squares -= 2LL * s - 1;
-            --s;
-            m_cost.sizes -= sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
-            ++m_cost.unplaced;
-            k = -1;
-        }
-    }
-    m_used[std::size_t(p)] = 0;
+    for (int i = m_c.choiceStart[std::size_t(p)]; i < m_c.choiceStart[std::size_t(p) + 1]; ++i)
+        if (m_assign[std::size_t(i)] >= 0)
+            leave(p, i);
+    m_used[std::size_t(p)] = 0; // also after band steps that left two of his courses in one band
 }
 
 // The pupil's courses must be unplaced; `courses` is per choice (flattened order), -1 for none.
 void Engine::setPupil(int p, const std::vector<int>& courses)
 {
     const int first = m_c.choiceStart[std::size_t(p)];
-    uint64_t used = 0;
-    for (std::size_t j = 0; j < courses.size(); ++j) {
-        const int k = courses[j];
-        m_assign[std::size_t(first) + j] = k;
-        if (k < 0)
-            continue;
-        int& s = m_size[std::size_t(k)];
-        m_cost.squares += 2LL * s + 1;
-        m_cost.sizes += sizeMissStep(s, m_c.leastSize[std::size_t(k)], m_c.mostSize[std::size_t(k)]);
-        ++s;
-        --m_cost.unplaced;
-        used |= uint64_t(1) << m_band[std::size_t(k)];
+    m_used[std::size_t(p)] = 0;
+    for (std::size_t j = 0; j < courses.size(); ++j)
+        if (courses[j] >= 0)
+            enter(p, first + int(j), courses[j]);
+        else
+            m_assign[std::size_t(first) + j] = -1;
+}
+
+// Room in a course at its Höchstens, by a chain of pupils each moved to a parallel course of the same offer in
+// a band free for him, ending in a course with room: only the chain's ends change size, the head one pupil
+// less, the tail one more below its Höchstens; nobody's choice is left out. The shortest chain is taken
+// (breadth first over the offer's courses); `except` is never moved. False, and nothing changed, when none.
+bool Engine::makeRoom(int head, int except)
+{
+    const auto hasRoom = [&](int k) { return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)]; };
+    const int offer = m_c.offerOf[std::size_t(head)];
+    const int first = m_problem.firstCourse(offer), count = m_problem.offers[std::size_t(offer)].courses;
+    if (count < 2)
+        return false;
+    for (int k = first; k < first + count; ++k)
+        m_link[std::size_t(k)] = Link {};
+    m_link[std::size_t(head)].from = head;
+    m_queue.assign(1, head);
+    int tail = -1;
+    const std::vector<int>& pupils = m_c.pupilsOfOffer[std::size_t(offer)];
+    for (std::size_t at = 0; at < m_queue.size() && tail < 0; ++at) {
+        const int k = m_queue[at];
+        const uint64_t band = uint64_t(1) << m_band[std::size_t(k)];
+        for (std::size_t i = 0; i < pupils.size() && tail < 0; ++i) {
+            const int q = pupils[i];
+            if (q == except)
+                continue;
+            for (int j = m_c.choiceStart[std::size_t(q)]; j < m_c.choiceStart[std::size_t(q) + 1] && tail < 0; ++j) {
+                if (m_assign[std::size_t(j)] != k)
+                    continue;
+                const uint64_t taken = m_used[std::size_t(q)] & ~band;
+                for (int next : m_c.options[std::size_t(j)]) {
+                    if (m_link[std::size_t(next)].from >= 0 || (taken >> m_band[std::size_t(next)] & 1))
+                        continue;
+                    m_link[std::size_t(next)] = Link { k, q, j };
+                    if (hasRoom(next)) {
+                        tail = next;
+                        break;
+                    }
+                    m_queue.push_back(next);
+                }
+            }
+        }
     }
-    m_used[std::size_t(p)] = used;
+    if (tail < 0)
+        return false;
+    // From the tail back to the head: each pupil leaves his course for the next one.
+    for (int k = tail; m_link[std::size_t(k)].from != k;) {
+        const Link link = m_link[std::size_t(k)];
+        record(link.pupil);
+        leave(link.pupil, link.choice);
+        enter(link.pupil, link.choice, k);
+        k = link.from;
+    }
+    return true;
+}
+
+// A choice left out because the courses of its offer are full or lie in bands he uses: into a course in a
+// free band, room made by a chain where it is full; or into a course in a band one of his other courses takes,
+// that course moved to a parallel one in a free band (room made there too where needed). The plan then
+// leaves out one choice fewer and no course goes beyond a limit.
+bool Engine::placeByChain(int p, int choice)
+{
+    const auto hasRoom = [&](int k) { return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)]; };
+    const auto usedBand = [&](int k) { return (m_used[std::size_t(p)] >> m_band[std::size_t(k)] & 1) != 0; };
+    for (int k : m_c.options[std::size_t(choice)])
+        if (!usedBand(k) && (hasRoom(k) || makeRoom(k, p))) {
+            enter(p, choice, k);
+            return true;
+        }
+    const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
+    for (int k : m_c.options[std::size_t(choice)]) {
+        // His course in k's band, moved to a parallel course in a band free for him.
+        int other = -1;
+        for (int j = first; j < last; ++j)
+            if (m_assign[std::size_t(j)] >= 0 && m_band[std::size_t(m_assign[std::size_t(j)])] == m_band[std::size_t(k)])
+                other = j;
+        if (other < 0)
+            continue;
+        for (int to : m_c.options[std::size_t(other)]) {
+            if (usedBand(to) || m_band[std::size_t(to)] == m_band[std::size_t(k)])
+                continue;
+            if (!hasRoom(k) && !makeRoom(k, p))
+                break; // no room in k however his other course moves
+            if (!hasRoom(to) && !makeRoom(to, p))
+                continue;
+            leave(p, other);
+            enter(p, other, to);
+            enter(p, choice, k);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A chain for a choice left out, picked at random; a better plan whenever one is found.
+bool Engine::tryChainStep()
+{
+    const std::size_t n = m_assign.size();
+    const std::size_t start = m_random.index(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        const int choice = int((start + t) % n);
+        if (m_assign[std::size_t(choice)] >= 0)
+            continue;
+        if (!placeByChain(m_pupilOfChoice[std::size_t(choice)], choice))
+            return false;
+        keepBest();
+        return true;
+    }
+    return false;
+}
+
+// A chain for every choice left out where one exists, in order (so deterministic).
+void Engine::chainAll()
+{
+    if (!m_limited)
+        return;
+    for (int choice = 0; choice < int(m_assign.size()) && !stopped(); ++choice)
+        if (m_assign[std::size_t(choice)] < 0)
+            placeByChain(m_pupilOfChoice[std::size_t(choice)], choice);
 }
 
 // The pupil's best placement while everyone else stays, in the strict order: fewest pupils beyond a
@@ -295,9 +445,9 @@ bool Engine::tryBandStep()
     }
     const Cost before = m_cost;
     std::vector<std::pair<int, int>> undo;
-    m_stamp.resize(m_problem.pupils.size(), 0);
     ++m_step;
     std::vector<Saved> saved;
+    m_recording = &saved;
     std::vector<int> offers;
     for (const auto& [k, band] : moves) {
         undo.push_back({ k, m_band[std::size_t(k)] });
@@ -311,13 +461,14 @@ bool Engine::tryBandStep()
         for (int p : m_c.pupilsOfOffer[std::size_t(o)]) {
             if (m_stamp[std::size_t(p)] == m_step)
                 continue; // already taken up by another course of this step
-            m_stamp[std::size_t(p)] = m_step;
-            const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
-            saved.push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
+            record(p);
             replace.push_back(p);
         }
     for (int p : replace)
         placePupil(p, -1, false);
+    for (int p : replace)
+        chainLeftOut(p);
+    m_recording = nullptr;
     refreshCost();
     accept(before, saved, undo);
     return true;
@@ -337,8 +488,13 @@ bool Engine::tryPupilStep()
             forbidden = m_assign[std::size_t(i)];
     }
     const Cost before = m_cost;
-    std::vector<Saved> saved { { p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) } };
+    std::vector<Saved> saved;
+    ++m_step;
+    m_recording = &saved;
+    record(p);
     placePupil(p, forbidden);
+    chainLeftOut(p);
+    m_recording = nullptr;
     accept(before, saved, {});
     return true;
 }
@@ -385,7 +541,9 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
             return;
         // Band steps while choices are left out; then mostly pupils, to even the sizes.
         const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;
-        if (m_random.percent(pupilShare))
+        if (m_limited && m_cost.unplaced > 0 && m_random.percent(10))
+            tryChainStep();
+        else if (m_random.percent(pupilShare))
             tryPupilStep();
         else
             tryBandStep();
@@ -405,6 +563,7 @@ void Engine::polish()
         const Cost start = m_cost;
         for (int p = 0; p < int(m_problem.pupils.size()) && !stopped(); ++p)
             placePupil(p);
+        chainAll();
         moved = m_cost < start;
     }
     keepBest();

@@ -181,6 +181,23 @@ TEST(SizeLimits, TheSearchLeavesAChoiceOutRatherThanOverfillACourse)
         EXPECT_EQ(sizes[std::size_t(k)], problem.offers[std::size_t(tight)].most);
 }
 
+// Rooms of one seat: "y" can take A only in band 1, where "x" sits; x alone can move, to A's other course, and
+// only a chain of moves (x over, y in) places every choice. The placement of a course moved by hand finds it.
+TEST(SizeLimits, AChainOfMovesMakesRoomInAFullCourse)
+{
+    Problem problem;
+    problem.bands = 2;
+    problem.offers = { { "A", "GK", 2, 0, 1, {} }, { "C", "GK", 1, 0, 0, {} } };
+    problem.pupils = { { "x", { 0 } }, { "y", { 0, 1 } } };
+    const CompiledProblem model(problem);
+    const Plan plan = placePupils(model, { 0, 1, 1 }); // A1 in band 1, A2 and C1 in band 2
+    const Figures f = measure(model, plan);
+    EXPECT_EQ(f.unplaced, 0);
+    EXPECT_EQ(f.sizeExcess, 0);
+    EXPECT_EQ(plan.courseOfChoice[0], std::vector<int> { 1 });
+    EXPECT_EQ(plan.courseOfChoice[1], (std::vector<int> { 0, 2 }));
+}
+
 TEST(SizeLimits, KurseCsvAndTheSchoolsLargestSizeReachTheSearchAndTheCheckerAgrees)
 {
     const test::PlantedYear year = test::plantedYear(120, 11, 3, 8, 20, 22, 5);
