@@ -52,24 +52,6 @@ Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
     m_stamp.assign(problem.pupils.size(), 0);
 }
 
-void Engine::record(int p)
-{
-    if (!m_recording || m_stamp[std::size_t(p)] == m_step)
-        return;
-    m_stamp[std::size_t(p)] = m_step;
-    const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
-    m_recording->push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
-}
-
-void Engine::chainLeftOut(int p)
-{
-    if (!m_limited)
-        return;
-    for (int choice = m_c.choiceStart[std::size_t(p)]; choice < m_c.choiceStart[std::size_t(p) + 1]; ++choice)
-        if (m_assign[std::size_t(choice)] < 0)
-            placeByChain(p, choice);
-}
-
 Plan Engine::currentPlan() const
 {
     Plan plan;
@@ -169,7 +151,6 @@ bool Engine::makeRoom(int head, int except)
     // From the tail back to the head: each pupil leaves his course for the next one.
     for (int k = tail; m_link[std::size_t(k)].from != k;) {
         const Link link = m_link[std::size_t(k)];
-        record(link.pupil);
         leave(link.pupil, link.choice);
         enter(link.pupil, link.choice, k);
         k = link.from;
@@ -211,23 +192,6 @@ bool Engine::placeByChain(int p, int choice)
             enter(p, choice, k);
             return true;
         }
-    }
-    return false;
-}
-
-// A chain for a choice left out, picked at random; a better plan whenever one is found.
-bool Engine::tryChainStep()
-{
-    const std::size_t n = m_assign.size();
-    const std::size_t start = m_random.index(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        const int choice = int((start + t) % n);
-        if (m_assign[std::size_t(choice)] >= 0)
-            continue;
-        if (!placeByChain(m_pupilOfChoice[std::size_t(choice)], choice))
-            return false;
-        keepBest();
-        return true;
     }
     return false;
 }
@@ -447,7 +411,6 @@ bool Engine::tryBandStep()
     std::vector<std::pair<int, int>> undo;
     ++m_step;
     std::vector<Saved> saved;
-    m_recording = &saved;
     std::vector<int> offers;
     for (const auto& [k, band] : moves) {
         undo.push_back({ k, m_band[std::size_t(k)] });
@@ -461,14 +424,13 @@ bool Engine::tryBandStep()
         for (int p : m_c.pupilsOfOffer[std::size_t(o)]) {
             if (m_stamp[std::size_t(p)] == m_step)
                 continue; // already taken up by another course of this step
-            record(p);
+            m_stamp[std::size_t(p)] = m_step;
+            const int first = m_c.choiceStart[std::size_t(p)], last = m_c.choiceStart[std::size_t(p) + 1];
+            saved.push_back({ p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
             replace.push_back(p);
         }
     for (int p : replace)
         placePupil(p, -1, false);
-    for (int p : replace)
-        chainLeftOut(p);
-    m_recording = nullptr;
     refreshCost();
     accept(before, saved, undo);
     return true;
@@ -488,13 +450,8 @@ bool Engine::tryPupilStep()
             forbidden = m_assign[std::size_t(i)];
     }
     const Cost before = m_cost;
-    std::vector<Saved> saved;
-    ++m_step;
-    m_recording = &saved;
-    record(p);
+    std::vector<Saved> saved { { p, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) } };
     placePupil(p, forbidden);
-    chainLeftOut(p);
-    m_recording = nullptr;
     accept(before, saved, {});
     return true;
 }
@@ -541,9 +498,7 @@ void Engine::run(long long steps, const std::atomic<bool>& cancel)
             return;
         // Band steps while choices are left out; then mostly pupils, to even the sizes.
         const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;
-        if (m_limited && m_cost.unplaced > 0 && m_random.percent(10))
-            tryChainStep();
-        else if (m_random.percent(pupilShare))
+        if (m_random.percent(pupilShare))
             tryPupilStep();
         else
             tryBandStep();

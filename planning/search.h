@@ -158,7 +158,6 @@ private:
     void leave(int pupil, int choice);
     bool makeRoom(int course, int except);
     bool placeByChain(int pupil, int choice);
-    bool tryChainStep();
     void chainAll();
     int sameBandPairs() const;
     void refreshCost();
@@ -193,11 +192,6 @@ private:
     std::vector<Cost> m_history; // late acceptance
     long long m_steps = 0;
     long long m_sinceBest = 0;
-    // While a step runs: the pupils it changed, as they were, so that a step not taken is undone whole (also
-    // the pupils a chain moved). Each pupil once per step (m_stamp).
-    std::vector<Saved>* m_recording = nullptr;
-    void record(int pupil);
-    void chainLeftOut(int pupil); // chains for the pupil's choices left out, where limits are set
     bool m_limited = false; // some course has a Höchstens: the chains of moves are worth their time
     std::vector<int> m_pupilOfChoice; // per choice (flattened): its pupil
     // scratch for placeByChain: per course the course, pupil and choice it was reached from
