@@ -10,11 +10,13 @@
 #  - real-shaped years of 150, 200 and 250 pupils (tests/planning/real_years.h: 12 bands, subjects of very
 #    different popularity, two kinds of basic course merged, 4 courses fixed, a full plan with Kursdifferenz
 #    at most 1 by construction): per year and seed the seconds to the first plan, to every choice placed and
-#    to the Kursdifferenz at its bound, the final figures, wall and CPU time; `echt-sekunden` each (default 60).
+#    to the Kursdifferenz at its bound, the final figures, wall and CPU time; `echt-sekunden` each (default 60);
+#  - the same years with rooms exactly as large as the largest course of a plan found first without a limit
+#    (`--hoechstens N`: a plan that places every choice within N exists, but no course has a seat to spare).
 # Beside each run its wall and CPU time, and as the floor the same program stopped after its first round
 # (reading, bounds, one round of search, writing).
 #
-#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt] [echt-sekunden]
+#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt|eng] [echt-sekunden]
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -30,12 +32,13 @@ require_built planning.sh "build faecherwahl-auswertung and make_planning_year" 
 make_run_folder
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$folder
 
-# Runs the planning on year folder $1 with $2 bands for $3 seconds, seed $4; prints
+# Runs the planning on year folder $1 with $2 bands for $3 seconds, seed $4, further options $5...; prints
 # "wall cpu placed-seconds largest-difference bound result first-plan-seconds".
 plan() {
   local year=$1 bands=$2 secs=$3 seed=$4
+  shift 4
   /usr/bin/time -o "$folder/time" -f '%e %U %S' "$program" --wahlen "$year/wahlen.csv" --blockung --schienen "$bands" \
-    --kurse "$year/kurse.csv" --regeln "$year/regeln.csv" --sekunden "$secs" --startwert "$seed" --csv "$year/aus" \
+    --kurse "$year/kurse.csv" --regeln "$year/regeln.csv" --sekunden "$secs" --startwert "$seed" --csv "$year/aus" "$@" \
     >"$year/ausgabe.txt" 2>&1 || true
   local figures=$year/aus/kennzahlen.csv
   value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
@@ -48,7 +51,7 @@ plan() {
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-if [ "$part" != echt ]; then
+if [ "$part" = alle ] || [ "$part" = geplant ]; then
 echo "planted years, 11 bands (3 for LK), $seeds seeds, at most $seconds s each; medians"
 for pupils in 150 200 250; do
   : >"$folder/runs"
@@ -90,6 +93,7 @@ printf 'odd ring of single courses, 2 bands: %s, "%s"; %s s wall, %s s CPU\n' "$
 fi
 
 [ "$part" = geplant ] && exit 0
+if [ "$part" != eng ]; then
 # Real-shaped years: one row per year and seed. "bound after" is when the largest Kursdifferenz first reached
 # its bound (printed by the program where it knows it; "-" not reached or not reported).
 echo "real-shaped years, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -105,5 +109,24 @@ for pupils in 150 200 250; do
     sameBound=$(sed -n 's/.*Parallele Kurse in einer Schiene: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
     printf '%s %s | %s | %s | %s | %s | %s (%s) | %s (%s) | %s | %s | %s\n' "$pupils" "$seed" "$first" "$placed" "${atBound:--}" \
       "$(value Nichtwahlen)" "$largest" "$bound" "$(value 'Kurse eines Fachs in einer Schiene')" "${sameBound:--}" "$result" "$wall" "$cpu"
+  done
+done
+fi
+
+[ "$part" = echt ] && exit 0
+# Tight rooms: the largest course of a plan found without a limit becomes every course's Höchstens.
+echo "real-shaped years with tight rooms, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "pupils seed | Höchstens | all placed s | unplaced | pupils beyond limits | largest difference (bound) | result | wall s | CPU s"
+for pupils in 150 200 250; do
+  year=$folder/eng-$pupils
+  "$maker" echt 1 "$year" "$pupils"
+  plan "$year" 12 "$realSeconds" 1 >/dev/null
+  most=$(awk -F';' 'NR > 1 { print $5 }' "$year/aus/schienenplan.csv" | sort -n | tail -n1)
+  for seed in $(seq 1 "$seeds"); do
+    read -r wall cpu placed largest bound result _ < <(plan "$year" 12 "$realSeconds" "$seed" --hoechstens "$most")
+    figures=$year/aus/kennzahlen.csv
+    value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
+    printf '%s %s | %s | %s | %s | %s | %s (%s) | %s | %s | %s\n' "$pupils" "$seed" "$most" "$placed" "$(value Nichtwahlen)" \
+      "$(value 'Schüler außerhalb der Kursgrößen')" "$largest" "$bound" "$result" "$wall" "$cpu"
   done
 done
