@@ -2,10 +2,13 @@
 
 #include "planning/search.h"
 
-#include <QElapsedTimer>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace fw::planning {
 
@@ -62,12 +65,94 @@ namespace {
         x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
         return x ^ (x >> 31);
     }
+
+    // The moment `seconds` after `start`; a limit beyond the clock's range never ends the search.
+    std::chrono::steady_clock::time_point deadlineAfter(std::chrono::steady_clock::time_point start, double seconds)
+    {
+        using Clock = std::chrono::steady_clock;
+        if (!(seconds > 0))
+            return start;
+        if (seconds >= std::chrono::duration<double>(Clock::time_point::max() - start).count() / 2)
+            return Clock::time_point::max();
+        return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+
+    // One thread that does the same piece of work each time it is handed a round, until it is destroyed.
+    // The work may touch only what outlives the worker: the destructor lets a round under way end (the
+    // searches stop within a step when told) and joins, also while an exception unwinds the caller.
+    class RoundWorker {
+    public:
+        explicit RoundWorker(std::function<void()> work)
+            : m_work(std::move(work))
+            , m_thread([this] { loop(); })
+        {
+        }
+        ~RoundWorker()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_quit = true;
+            }
+            m_changed.notify_all();
+            m_thread.join();
+        }
+        RoundWorker(const RoundWorker&) = delete;
+        RoundWorker& operator=(const RoundWorker&) = delete;
+
+        // Starts a round of the work.
+        void begin()
+        {
+            {
+                std::lock_guard lock(m_mutex);
+                m_pending = true;
+            }
+            m_changed.notify_all();
+        }
+        // Waits until the round is done; an exception of the work comes out here.
+        void finish()
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_pending; });
+            if (std::exception_ptr error = std::exchange(m_error, nullptr))
+                std::rethrow_exception(error);
+        }
+
+    private:
+        void loop()
+        {
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_changed.wait(lock, [this] { return m_pending || m_quit; });
+                if (m_quit)
+                    return;
+                lock.unlock();
+                std::exception_ptr error;
+                try {
+                    m_work();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                lock.lock();
+                m_error = error;
+                m_pending = false;
+                m_changed.notify_all();
+            }
+        }
+
+        const std::function<void()> m_work;
+        std::mutex m_mutex;
+        std::condition_variable m_changed;
+        bool m_pending = false; // a round handed over and not yet done
+        bool m_quit = false;
+        std::exception_ptr m_error;
+        std::thread m_thread; // last: starts once the members above are there
+    };
 } // namespace
 
 struct Planner::State {
     CompiledProblem model;
     Settings settings;
-    std::atomic<bool> cancel { false };
+    StopSignal stop; // cancel() sets its flag from any thread; run() sets its deadline
     mutable std::mutex mutex;
     Snapshot snapshot;
 };
@@ -88,7 +173,7 @@ const Problem& Planner::problem() const
 
 void Planner::cancel()
 {
-    m_state->cancel = true;
+    m_state->stop.cancel = true;
 }
 
 Snapshot Planner::snapshot() const
@@ -102,30 +187,13 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     State& s = *m_state;
     const Problem& problem = s.model.problem();
     const Compiled& compiled = s.model.compiled();
-    QElapsedTimer timer;
-    timer.start();
-
-    // Steps, the first placement, polishing and the solver stop within a step when cancelled or when the
-    // time is up; the time counts from here, the model's building included. Rounds that end by their
-    // budget alone keep the result independent of timing.
-    std::atomic<bool> stop { false };
-    std::atomic<bool> running { true };
-    std::thread watchdog([&] {
-        while (running && !stop) {
-            if (s.cancel || timer.elapsed() >= qint64(s.settings.seconds * 1000))
-                stop = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    struct Join {
-        std::atomic<bool>& running;
-        std::thread& thread;
-        ~Join()
-        {
-            running = false;
-            thread.join();
-        }
-    } join { running, watchdog };
+    // The time counts from here, the model's building included. Steps, the first placement, polishing and
+    // the solver stop within a step when cancelled or when the time is up; rounds that end by their budget
+    // alone keep the result independent of timing.
+    const auto started = std::chrono::steady_clock::now();
+    StopSignal& stop = s.stop;
+    stop.deadline = deadlineAfter(started, s.settings.seconds);
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
     Snapshot snap;
     snap.bounds = computeBounds(s.model);
@@ -154,25 +222,24 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     second.stopOn(stop);
     first.startRandom();
     std::unique_ptr<Prover> prover;
-    if (s.settings.prove && !stop && Prover::available() && !snap.bounds.unsolvable && proverClauses(compiled) <= ProverClauseCap)
+    if (s.settings.prove && !stop.stopped() && Prover::available() && !snap.bounds.unsolvable && proverClauses(compiled) <= ProverClauseCap)
         prover = std::make_unique<Prover>(problem, compiled, stop);
     bool secondStarted = false;
     long long conflicts = 0;
-    qint64 lastReport = -1;
+    double lastReport = 0;
     Figures firstFigures, secondFigures;
 
     const auto consider = [&](const Plan& plan, Figures& figures) {
         figures = measure(s.model, plan);
         if (snap.plan.empty() || better(figures, snap.figures)) {
             if (snap.plan.empty())
-                snap.secondsToFirstPlan = timer.elapsed() / 1000.0;
+                snap.secondsToFirstPlan = elapsed();
             snap.plan = plan;
             snap.figures = figures;
             return true;
         }
         return false;
     };
-
     // A new best band plan that places every choice is polished at once: its pupils moved between parallel
     // courses until the sizes are as even as single moves make them. Between rounds only, so deterministic.
     Cost firstPolished, secondPolished;
@@ -188,7 +255,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     // the same order as between rounds, so the final result does not change.
     // The time searched, and when every choice was first placed.
     const auto noteTime = [&] {
-        snap.seconds = timer.elapsed() / 1000.0;
+        snap.seconds = elapsed();
         if (snap.figures.unplaced == 0 && snap.figures.rulesBroken == 0 && snap.secondsToAllPlaced < 0)
             snap.secondsToAllPlaced = snap.seconds;
         if (snap.figures.rulesBroken == 0 && snap.figures.sizeExcess <= snap.bounds.sizeExcess
@@ -201,40 +268,49 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
             return;
         noteTime();
         publish();
-        lastReport = timer.elapsed();
+        lastReport = snap.seconds;
         improved(snap);
     };
     preview(consider(first.bestPlan(), firstFigures));
 
-    while (!s.cancel) {
-        Prover::Answer answer = Prover::Answer::Unknown;
-        const auto secondWork = [&] {
-            if (prover)
-                answer = prover->solve(ConflictsPerRound);
-            else if (secondStarted)
-                second.run(StepsPerRound, stop);
-        };
-        const auto firstWork = [&] {
-            first.run(StepsPerRound, stop);
-            if (!stop)
-                polishNew(first, firstPolished);
-            preview(consider(first.bestPlan(), firstFigures));
-        };
-        if (threads == 2 && (prover || secondStarted)) {
-            std::thread worker(secondWork);
+    // A round's two parts. The second touches only the second search, the prover and its answer, which the
+    // first part leaves alone; both parts' results are taken up after the round, in one order.
+    Prover::Answer answer = Prover::Answer::Unknown;
+    const auto secondWork = [&] {
+        if (prover)
+            answer = prover->solve(ConflictsPerRound);
+        else if (secondStarted)
+            second.run(StepsPerRound);
+    };
+    const auto firstWork = [&] {
+        first.run(StepsPerRound);
+        if (!stop.stopped())
+            polishNew(first, firstPolished);
+        preview(consider(first.bestPlan(), firstFigures));
+    };
+    // Declared after everything its work touches, so that on every way out of here, an exception's too,
+    // it is joined before any of that goes.
+    std::optional<RoundWorker> worker;
+    if (threads == 2)
+        worker.emplace(secondWork);
+
+    while (!stop.cancel) {
+        answer = Prover::Answer::Unknown;
+        if (worker && (prover || secondStarted)) {
+            worker->begin();
             firstWork();
-            worker.join();
+            worker->finish();
         } else {
             firstWork();
             secondWork();
         }
         ++snap.rounds;
-        if (s.cancel)
+        if (stop.cancel)
             break;
 
         bool gained = false; // the first search's gain was shown as soon as it was there
         if (secondStarted) {
-            if (!stop)
+            if (!stop.stopped())
                 polishNew(second, secondPolished);
             gained |= consider(second.bestPlan(), secondFigures);
         }
@@ -272,12 +348,12 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
         noteTime();
         if (snap.verdict != Verdict::Unsolvable && meetsBounds(snap.figures, snap.bounds))
             snap.verdict = Verdict::Optimal;
-        const bool done = snap.verdict == Verdict::Optimal || snap.seconds >= s.settings.seconds;
+        const bool done = snap.verdict == Verdict::Optimal || stop.timeUp() || (s.settings.rounds > 0 && snap.rounds >= s.settings.rounds);
         if (done)
             snap.finished = true;
         publish();
-        if (improved && (gained || done || timer.elapsed() - lastReport >= 1000)) {
-            lastReport = timer.elapsed();
+        if (improved && (gained || done || snap.seconds - lastReport >= 1)) {
+            lastReport = snap.seconds;
             improved(snap);
         }
         if (done)
@@ -286,7 +362,7 @@ Snapshot Planner::run(const std::function<void(const Snapshot&)>& improved)
     if (!snap.finished) { // cancelled
         if (snap.plan.empty())
             consider(first.bestPlan(), firstFigures);
-        snap.seconds = timer.elapsed() / 1000.0;
+        snap.seconds = elapsed();
         snap.finished = true;
         publish();
         if (improved)

@@ -15,14 +15,14 @@ namespace fw::planning::detail {
 namespace {
     class Stop : public CaDiCaL::Terminator {
     public:
-        explicit Stop(const std::atomic<bool>& cancel)
-            : m_cancel(cancel)
+        explicit Stop(const StopSignal& stop)
+            : m_stop(stop)
         {
         }
-        bool terminate() override { return m_cancel.load(std::memory_order_relaxed); }
+        bool terminate() override { return m_stop.stopped(); }
 
     private:
-        const std::atomic<bool>& m_cancel;
+        const StopSignal& m_stop;
     };
 } // namespace
 
@@ -33,8 +33,8 @@ struct Prover::Impl {
     std::vector<std::vector<int>> x; // per course and band: variable or 0
     int bands = 0;
 
-    explicit Impl(const std::atomic<bool>& cancel)
-        : stop(cancel)
+    explicit Impl(const StopSignal& signal)
+        : stop(signal)
     {
     }
     int fresh() { return ++next; }
@@ -85,8 +85,8 @@ struct Prover::Impl {
     }
 };
 
-Prover::Prover(const Problem& problem, const Compiled& c, const std::atomic<bool>& cancel)
-    : m_impl(new Impl(cancel))
+Prover::Prover(const Problem& problem, const Compiled& c, const StopSignal& signal)
+    : m_impl(new Impl(signal))
 {
     Impl& m = *m_impl;
     m.solver.connect_terminator(&m.stop);
@@ -146,7 +146,7 @@ Prover::Prover(const Problem& problem, const Compiled& c, const std::atomic<bool
             }
     }
     // Pupils.
-    for (std::size_t p = 0; p + 1 < c.choiceStart.size() && !cancel; ++p) {
+    for (std::size_t p = 0; p + 1 < c.choiceStart.size() && !signal.stopped(); ++p) {
         std::vector<std::vector<int>> inBand(std::size_t(c.bands));
         for (int i = c.choiceStart[p]; i < c.choiceStart[p + 1]; ++i) {
             const std::vector<int>& opts = c.options[std::size_t(i)];

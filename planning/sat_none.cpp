@@ -5,7 +5,7 @@ namespace fw::planning::detail {
 
 struct Prover::Impl { };
 
-Prover::Prover(const Problem&, const Compiled&, const std::atomic<bool>&)
+Prover::Prover(const Problem&, const Compiled&, const StopSignal&)
     : m_impl(nullptr)
 {
 }

@@ -490,11 +490,11 @@ void Engine::perturb()
     start(band);
 }
 
-void Engine::run(long long steps, const std::atomic<bool>& cancel)
+void Engine::run(long long steps)
 {
     polish();
     for (long long i = 0; i < steps; ++i) {
-        if (cancel.load(std::memory_order_relaxed))
+        if (stopped())
             return;
         // Band steps while choices are left out; then mostly pupils, to even the sizes.
         const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -15,6 +16,17 @@
 namespace fw::planning::detail {
 
 constexpr int MaxBands = MostBands;
+
+// When a search stops: cancelled from any thread, or its deadline passed. Every search and the prover ask
+// stopped() at each step, so a time limit or a cancel is met within a step without a thread that watches
+// the clock. The deadline is set before the searches start and never changes while they run.
+struct StopSignal {
+    std::atomic<bool> cancel { false };
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+
+    bool timeUp() const { return std::chrono::steady_clock::now() >= deadline; }
+    bool stopped() const { return cancel.load(std::memory_order_relaxed) || timeUp(); }
+};
 
 struct Compiled {
     int courses = 0;
@@ -124,15 +136,16 @@ private:
 class Engine {
 public:
     Engine(const Problem& problem, const Compiled& compiled, uint64_t seed);
-    // Placing every pupil afresh and polishing stop early (pupils left unplaced, a plan still) once
-    // `cancel` is set: on a large year either takes seconds, and the time limit covers them.
-    void stopOn(const std::atomic<bool>& cancel) { m_cancel = &cancel; }
+    // Steps, placing every pupil afresh and polishing stop early (pupils left unplaced, a plan still) once
+    // `stop` says so: on a large year placing or polishing takes seconds, and the time limit covers them.
+    // Without it the engine runs every step it is given.
+    void stopOn(const StopSignal& stop) { m_stop = &stop; }
     // Starts from these bands (courses of a group must share one); pupils placed afresh.
     void start(const std::vector<int>& bandOfCourse);
     // A random start within the rules' bands.
     void startRandom();
-    // Runs `steps` steps, or fewer when `cancel` is set.
-    void run(long long steps, const std::atomic<bool>& cancel);
+    // Runs `steps` steps, or fewer when stopped.
+    void run(long long steps);
     // Pupils only: moves pupils between parallel courses until no single pupil's move helps.
     void polish();
     // Goes back to the best plan and polishes it; the search goes on from there.
@@ -170,11 +183,11 @@ private:
     long long guide(const Cost& cost) const;
     void perturb();
 
-    bool stopped() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    bool stopped() const { return m_stop && m_stop->stopped(); }
 
     const Problem& m_problem;
     const Compiled& m_c;
-    const std::atomic<bool>* m_cancel = nullptr;
+    const StopSignal* m_stop = nullptr;
     Random m_random;
     std::vector<int> m_band; // per course
     std::vector<int> m_size; // per course
@@ -182,8 +195,9 @@ private:
     std::vector<uint64_t> m_used; // per pupil: the bands his courses take
     std::vector<int> m_order; // per pupil: his choices, fewest options first (flattened like m_assign)
     // Per pupil the number of the band step that last took him up, so a step re-places each pupil once. A
-    // member, not a thread_local: the searches run on threads made per round, and MinGW's clean-up of a
-    // thread_local with a destructor at a thread's end crashed the program now and then under Wine.
+    // member, not a thread_local: an engine's steps run on the planner's worker thread or on the calling
+    // one, a thread_local would tie the stamps to a thread instead of to the search, and MinGW's clean-up of
+    // a thread_local with a destructor at a thread's end has crashed programs under Wine.
     std::vector<int> m_stamp;
     int m_step = 0;
     Cost m_cost;
@@ -210,7 +224,8 @@ private:
 class Prover {
 public:
     enum class Answer { Feasible, Impossible, Unknown };
-    Prover(const Problem& problem, const Compiled& compiled, const std::atomic<bool>& cancel);
+    // solve() gives up within a conflict, answering Unknown, once `stop` says so.
+    Prover(const Problem& problem, const Compiled& compiled, const StopSignal& stop);
     ~Prover();
     Answer solve(int conflicts); // goes on where the last call stopped
     std::vector<int> bands() const; // the band of each course, after Feasible

@@ -1,18 +1,22 @@
 // The planning engine on its own: course size limits in the measure, the bounds and the search, the bound of
 // parallel courses in one band, the per-criterion verdicts, and the exact assignment. The searches run a
 // fixed number of steps from a seed, never against the clock; the size limits also through the command
-// line, every written plan recomputed by the independent checker.
+// line, every written plan recomputed by the independent checker. The planner with one and two workers,
+// run for a fixed number of rounds with a time limit that never comes.
 #include "checker.h"
 #include "planning/assignment.h"
 #include "planning/kursplan.h"
+#include "planning/planner.h"
 #include "planning/search.h"
-#include "years.h"
+#include "real_years.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <stdexcept>
+#include <thread>
 
 using namespace fw;
 using namespace fw::planning;
@@ -51,9 +55,8 @@ Plan searched(const Problem& problem, uint64_t seed, long long steps)
     QString error;
     EXPECT_TRUE(detail::compile(problem, compiled, error)) << error.toStdString();
     detail::Engine engine(problem, compiled, seed);
-    std::atomic<bool> never { false };
     engine.startRandom();
-    engine.run(steps, never);
+    engine.run(steps);
     engine.polishBest();
     return engine.bestPlan();
 }
@@ -190,8 +193,8 @@ TEST(SizeLimits, AChainOfMovesMakesRoomInAFullCourse)
     problem.offers = { { "A", "GK", 2, 0, 1, {} }, { "C", "GK", 1, 0, 0, {} } };
     problem.pupils = { { "x", { 0 } }, { "y", { 0, 1 } } };
     const CompiledProblem model(problem);
-    const Plan plan = placePupils(model, { 0, 1, 1 }); // A1 in band 1, A2 and C1 in band 2
-    const Figures f = measure(model, plan);
+    const Plan plan = placePupils(CompiledProblem(model), { 0, 1, 1 }); // A1 in band 1, A2 and C1 in band 2
+    const Figures f = measure(CompiledProblem(model), plan);
     EXPECT_EQ(f.unplaced, 0);
     EXPECT_EQ(f.sizeExcess, 0);
     EXPECT_EQ(plan.courseOfChoice[0], std::vector<int> { 1 });
@@ -424,10 +427,9 @@ TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
     QString error;
     ASSERT_TRUE(detail::compile(year.problem, compiled, error));
     detail::Engine engine(year.problem, compiled, 4);
-    std::atomic<bool> never { false };
     engine.startRandom();
     for (int i = 0; i < 5; ++i) {
-        engine.run(500, never);
+        engine.run(500);
         const detail::Cost cost = engine.cost();
         const Figures f = measure(CompiledProblem(year.problem), engine.currentPlan());
         EXPECT_EQ(cost.rules, f.rulesBroken);
@@ -448,4 +450,101 @@ TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
     const Plan placed = placePupils(CompiledProblem(wide), bands);
     const std::vector<int> sizes = courseSizes(wide, placed);
     EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()) - *std::min_element(sizes.begin(), sizes.end()), 1);
+}
+
+namespace {
+
+// A real-shaped year with its rules in the problem, as the command line reads it.
+Problem realYear(int pupils, unsigned seed)
+{
+    test::RealYear real = test::realShapedYear(pupils, seed);
+    real.year.problem.rules = real.rules;
+    return real.year.problem;
+}
+
+} // namespace
+
+TEST(Planner, OneAndTwoWorkersGiveTheSamePlanForTheSameSeed)
+{
+    // After a fixed number of rounds (past the exchange of plans between the searches at round 20), and
+    // with the solver taking the second search's place until it answers; the time never ends these runs.
+    struct Case {
+        const char* name;
+        Problem problem;
+        long long rounds;
+        bool prove;
+        quint64 seed;
+    };
+    // Years and seeds whose runs do not meet their bounds within these rounds.
+    const Problem small = test::plantedYear(70, 11, 3, 6, 16, 22, 4).problem;
+    const Problem middle = realYear(200, 2);
+    ASSERT_EQ(validate(middle), QString());
+    const Case cases[] = {
+        { "small", small, 22, false, 1 },
+        { "small, prover", small, 22, true, 2 },
+        { "middle", middle, 21, false, 2 },
+        { "middle, prover", middle, 3, true, 3 },
+    };
+    for (const Case& c : cases) {
+        Snapshot result[2];
+        for (int threads : { 1, 2 }) {
+            Planner planner(CompiledProblem(c.problem), Settings { 1e9, c.seed, threads, c.prove, c.rounds });
+            result[threads - 1] = planner.run();
+        }
+        const Snapshot &one = result[0], &two = result[1];
+        EXPECT_TRUE(one.finished && two.finished) << c.name;
+        EXPECT_EQ(one.rounds, c.rounds) << c.name << ": ended by its rounds, not by its bounds";
+        EXPECT_EQ(two.rounds, one.rounds) << c.name;
+        EXPECT_EQ(two.plan.bandOfCourse, one.plan.bandOfCourse) << c.name;
+        EXPECT_EQ(two.plan.courseOfChoice, one.plan.courseOfChoice) << c.name;
+        EXPECT_EQ(two.figures, one.figures) << c.name;
+        EXPECT_EQ(two.verdict, one.verdict) << c.name;
+    }
+
+    // A run that ends because its plan meets the bounds: the same plan, at the same round, either way.
+    const Problem planted = [] {
+        Problem p = test::plantedYear(30, 6, 2, 3, 6, 15, 8).problem;
+        p.bands = 7;
+        return p;
+    }();
+    for (bool prove : { false, true }) {
+        Snapshot result[2];
+        for (int threads : { 1, 2 })
+            result[threads - 1] = Planner(CompiledProblem(planted), Settings { 1e9, 4711, threads, prove, 0 }).run();
+        ASSERT_EQ(result[0].verdict, Verdict::Optimal) << prove;
+        EXPECT_EQ(result[1].verdict, Verdict::Optimal) << prove;
+        EXPECT_EQ(result[1].rounds, result[0].rounds) << prove;
+        EXPECT_EQ(result[1].plan.bandOfCourse, result[0].plan.bandOfCourse) << prove;
+        EXPECT_EQ(result[1].plan.courseOfChoice, result[0].plan.courseOfChoice) << prove;
+    }
+}
+
+TEST(Planner, TwoWorkersStopWhenCancelledMidRoundOrWhenTheCallerThrows)
+{
+    // Cancelled from another thread while both searches are in a round: run() returns with its plan.
+    const Problem middle = realYear(150, 3);
+    for (bool prove : { false, true }) {
+        Planner planner(CompiledProblem(middle), Settings { 1e9, 1, 2, prove, 0 });
+        std::atomic<bool> returned { false };
+        std::thread canceller([&] {
+            while (!returned && planner.snapshot().rounds < 3)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            planner.cancel();
+        });
+        const Snapshot result = planner.run();
+        returned = true;
+        canceller.join();
+        EXPECT_TRUE(result.finished) << prove;
+        EXPECT_FALSE(result.plan.empty()) << prove;
+        EXPECT_TRUE(planner.snapshot().finished) << prove;
+    }
+
+    // The caller's function throws during a round while the worker runs the other part: the exception
+    // comes out of run() once the worker has ended, and the program goes on.
+    Planner planner(CompiledProblem(middle), Settings { 1e9, 2, 2, false, 0 });
+    EXPECT_THROW(planner.run([](const Snapshot& s) {
+        if (s.rounds >= 2)
+            throw std::runtime_error("abgebrochen");
+    }),
+        std::runtime_error);
 }

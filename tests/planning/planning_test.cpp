@@ -677,7 +677,8 @@ TEST(Planner, PlacingAndPolishingStopWhenAsked)
     detail::Compiled compiled;
     QString error;
     ASSERT_TRUE(detail::compile(year.problem, compiled, error));
-    std::atomic<bool> stop { true };
+    detail::StopSignal stop;
+    stop.cancel = true;
     detail::Engine engine(year.problem, compiled, 1);
     engine.stopOn(stop);
     engine.startRandom();
@@ -685,7 +686,7 @@ TEST(Planner, PlacingAndPolishingStopWhenAsked)
     const Plan plan = engine.bestPlan();
     ASSERT_EQ(plan.courseOfChoice.size(), year.problem.pupils.size());
     EXPECT_EQ(measure(CompiledProblem(year.problem), plan).unplaced, int(compiled.options.size()));
-    stop = false;
+    stop.cancel = false;
     engine.start(plan.bandOfCourse);
     EXPECT_LT(measure(CompiledProblem(year.problem), engine.bestPlan()).unplaced, int(compiled.options.size()));
 }
