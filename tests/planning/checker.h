@@ -259,6 +259,39 @@ inline CheckedPlan checkPlan(const QString& folder, const std::vector<QStringLis
         fault(QStringLiteral("Ergebnis „%1“").arg(verdict));
     if (verdict == QStringLiteral("unlösbar") && result.unplaced == 0 && result.rulesBroken == 0)
         fault(QStringLiteral("„unlösbar“, aber jede Wahl ist gesetzt"));
+
+    // Each criterion's verdict, from the figures recomputed here and the bounds as written: "optimal" where the
+    // figure reaches its bound, "unlösbar" only where the bound shows no plan reaches 0, and the whole result
+    // "optimal" exactly when every criterion is.
+    // The verdict's word; an open one stands with its bound ("offen (Schranke 1 0)").
+    const auto urteil = [&](const char* criterion) {
+        return result.figures.value(QStringLiteral("Urteil ") + QString::fromUtf8(criterion)).section(QLatin1Char(' '), 0, 0);
+    };
+    const auto number = [&](const char* key) { return result.figures.value(QString::fromUtf8(key)).toInt(); };
+    const auto judge = [&](const char* criterion, bool atBound, bool impossible) {
+        const QString expected = impossible ? QStringLiteral("unlösbar") : atBound ? QStringLiteral("optimal") : QStringLiteral("offen");
+        if (urteil(criterion) != expected)
+            fault(QStringLiteral("Urteil %1: „%2“, nachgerechnet „%3“").arg(QString::fromUtf8(criterion), urteil(criterion), expected));
+    };
+    judge("Regelverstöße", result.rulesBroken == 0, false);
+    const int excess = number("Schüler außerhalb der Kursgrößen"), excessBound = number("Schranke Schüler außerhalb der Kursgrößen");
+    judge("Schüler außerhalb der Kursgrößen", excess <= excessBound, excessBound > 0);
+    const QString unplacedVerdict = urteil("Nichtwahlen");
+    if (unplacedVerdict == QStringLiteral("optimal") && result.unplaced != 0)
+        fault(QStringLiteral("Urteil Nichtwahlen „optimal“ bei %1 Nichtwahlen").arg(result.unplaced));
+    if (unplacedVerdict == QStringLiteral("unlösbar") && verdict != QStringLiteral("unlösbar"))
+        fault(QStringLiteral("Urteil Nichtwahlen „unlösbar“, das Ergebnis aber „%1“").arg(verdict));
+    if (!choices.empty())
+        judge("Kursdifferenzen", differences == boundDifferences, false);
+    bool allOptimal = true;
+    for (const char* criterion : { "Regelverstöße", "Schüler außerhalb der Kursgrößen", "Nichtwahlen", "Kursdifferenzen", "Parallele Kurse in einer Schiene" }) {
+        const QString v = urteil(criterion);
+        if (v != QStringLiteral("optimal") && v != QStringLiteral("offen") && v != QStringLiteral("unlösbar"))
+            fault(QStringLiteral("Urteil %1: „%2“").arg(QString::fromUtf8(criterion), v));
+        allOptimal &= v == QStringLiteral("optimal");
+    }
+    if (verdict != QStringLiteral("unlösbar") && allOptimal != (verdict == QStringLiteral("optimal")))
+        fault(QStringLiteral("Ergebnis „%1“, aber die Urteile der Kennzahlen sagen anderes").arg(verdict));
     return result;
 }
 
