@@ -608,11 +608,15 @@ void PlanningTab::fitCoursePlan()
     }
 }
 
+QString PlanningTab::problemError() const
+{
+    return m_problem.pupils.empty() ? QString() : m_model.error();
+}
+
 // Everything that follows from the problem: its faults, its bounds, and the figures of the plan shown.
 void PlanningTab::showProblem()
 {
     m_model = planning::CompiledProblem(m_problem);
-    m_problemError = m_problem.pupils.empty() ? QString() : m_model.error();
     m_result.bounds = planning::computeBounds(m_model);
     remeasure();
 }
@@ -637,7 +641,7 @@ void PlanningTab::problemEdited(bool planVoid, bool reloadCourses)
 void PlanningTab::remeasure()
 {
     Snapshot& r = m_result;
-    if (!r.plan.empty() && m_problemError.isEmpty()) {
+    if (!r.plan.empty() && problemError().isEmpty()) {
         r.figures = planning::measure(m_model, r.plan);
         // "unlösbar" speaks of every plan of this problem, so it stays; anything else is measured anew.
         if (r.verdict != Verdict::Unsolvable || r.bounds.unsolvable)
@@ -661,7 +665,7 @@ void PlanningTab::showResult()
     m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->rulesPage), QStringLiteral("Regeln (%1)").arg(m_problem.rules.size()));
     m_ui->resultTabs->setTabText(m_ui->resultTabs->indexOf(m_ui->unplacedPage),
         m_result.plan.empty() ? QStringLiteral("Nichtwahlen") : QStringLiteral("Nichtwahlen (%1)").arg(m_unplaced->rowCount()));
-    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, m_run->isRunning() }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, problemError(), m_run->isRunning() }));
     showVariants();
     updateControls();
     emit resultChanged();
@@ -717,8 +721,8 @@ QString PlanningTab::startBlocking()
         return {};
     if (m_problem.pupils.empty())
         return QStringLiteral("Es sind keine Wahlen geladen.");
-    if (!m_problemError.isEmpty())
-        return m_problemError;
+    if (!problemError().isEmpty())
+        return problemError();
     // A plan changed by hand is kept before the search replaces it in the band plan.
     if (!m_result.plan.empty()
         && std::none_of(m_variants.begin(), m_variants.end(), [this](const planning::Variant& v) {
@@ -731,7 +735,7 @@ QString PlanningTab::startBlocking()
     m_run->start(m_model, settings);
     m_ui->statusLabel->clear();
     updateControls();
-    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, true }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, problemError(), true }));
     emit runningChanged(true);
     return {};
 }
@@ -753,7 +757,7 @@ void PlanningTab::runProgress(const Snapshot& snapshot)
     m_result.seconds = snapshot.seconds;
     m_result.rounds = snapshot.rounds;
     m_result.bounds = snapshot.bounds;
-    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, m_problemError, true }));
+    m_ui->figuresLabel->setText(figuresHtml({ m_model, m_result, problemError(), true }));
 }
 
 void PlanningTab::runFinished(const Snapshot& final, const QString& error)
@@ -1228,7 +1232,7 @@ void PlanningTab::addRule()
     // A rule that names what is not there, or contradicts another, is refused with the reason.
     Problem trial = m_problem;
     trial.rules.push_back(rule);
-    if (const QString error = planning::validate(trial); !error.isEmpty() && m_problemError.isEmpty()) {
+    if (const QString error = planning::validate(trial); !error.isEmpty() && problemError().isEmpty()) {
         tell(error);
         return;
     }
@@ -1336,7 +1340,7 @@ QString PlanningTab::readRulesFrom(const QString& path)
     if (const QString error = readIntoProblem(path, planning::readRules, problem); !error.isEmpty())
         return error;
     // A rule that names what is not there is refused with the reason, as one typed in.
-    if (const QString invalid = planning::validate(problem); !invalid.isEmpty() && m_problemError.isEmpty())
+    if (const QString invalid = planning::validate(problem); !invalid.isEmpty() && problemError().isEmpty())
         return invalid;
     const std::size_t added = problem.rules.size() - m_problem.rules.size();
     m_problem = std::move(problem);

@@ -140,6 +140,8 @@ private:
     // plan is reloaded unless the change was made in it (which keeps the coordinator's place and editor).
     void problemEdited(bool planVoid, bool reloadCourses = true);
     void remeasure();
+    // Why the problem cannot be planned as it stands, "" when it can (and while no year is read).
+    QString problemError() const;
     void runImproved(const planning::Snapshot& snapshot);
     void runProgress(const planning::Snapshot& snapshot);
     void runFinished(const planning::Snapshot& final, const QString& error);
@@ -169,7 +171,6 @@ private:
     planning::Snapshot m_result;
     std::vector<planning::Variant> m_variants;
     State m_recorded; // the state the undo stack's top command leads to
-    QString m_problemError; // why the problem cannot be planned as it stands, "" when it can
     QString m_source;
     QString m_lastPath; // the last file or folder the user chose
     quint64 m_seed = 1; // of the search that made the plan shown

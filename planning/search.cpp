@@ -44,10 +44,6 @@ Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
         });
     }
     m_bestCost = Cost { 1LL << 60, 0, 0, 0, 0 };
-    m_limited = std::any_of(m_c.mostSize.begin(), m_c.mostSize.end(), [](int most) { return most > 0; });
-    m_pupilOfChoice.resize(m_c.options.size());
-    for (std::size_t p = 0; p < problem.pupils.size(); ++p)
-        std::fill(m_pupilOfChoice.begin() + m_c.choiceStart[p], m_pupilOfChoice.begin() + m_c.choiceStart[p + 1], int(p));
     m_link.resize(std::size_t(m_c.courses));
     m_stamp.assign(problem.pupils.size(), 0);
 }
@@ -109,9 +105,13 @@ void Engine::setPupil(int p, const std::vector<int>& courses)
 // a band free for him, ending in a course with room: only the chain's ends change size, the head one pupil
 // less, the tail one more below its Höchstens; nobody's choice is left out. The shortest chain is taken
 // (breadth first over the offer's courses); `except` is never moved. False, and nothing changed, when none.
+bool Engine::hasRoom(int k) const
+{
+    return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)];
+}
+
 bool Engine::makeRoom(int head, int except)
 {
-    const auto hasRoom = [&](int k) { return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)]; };
     const int offer = m_c.offerOf[std::size_t(head)];
     const int first = m_problem.firstCourse(offer), count = m_problem.offers[std::size_t(offer)].courses;
     if (count < 2)
@@ -164,7 +164,6 @@ bool Engine::makeRoom(int head, int except)
 // leaves out one choice fewer and no course goes beyond a limit.
 bool Engine::placeByChain(int p, int choice)
 {
-    const auto hasRoom = [&](int k) { return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)]; };
     const auto usedBand = [&](int k) { return (m_used[std::size_t(p)] >> m_band[std::size_t(k)] & 1) != 0; };
     for (int k : m_c.options[std::size_t(choice)])
         if (!usedBand(k) && (hasRoom(k) || makeRoom(k, p))) {
@@ -199,11 +198,13 @@ bool Engine::placeByChain(int p, int choice)
 // A chain for every choice left out where one exists, in order (so deterministic).
 void Engine::chainAll()
 {
-    if (!m_limited)
+    // Without a Höchstens every course has room, and a chain has nothing to do.
+    if (std::all_of(m_c.mostSize.begin(), m_c.mostSize.end(), [](int most) { return most == 0; }))
         return;
-    for (int choice = 0; choice < int(m_assign.size()) && !stopped(); ++choice)
-        if (m_assign[std::size_t(choice)] < 0)
-            placeByChain(m_pupilOfChoice[std::size_t(choice)], choice);
+    for (int p = 0; p < int(m_problem.pupils.size()) && !stopped(); ++p)
+        for (int choice = m_c.choiceStart[std::size_t(p)]; choice < m_c.choiceStart[std::size_t(p) + 1]; ++choice)
+            if (m_assign[std::size_t(choice)] < 0)
+                placeByChain(p, choice);
 }
 
 // The pupil's best placement while everyone else stays, in the strict order: fewest pupils beyond a
@@ -227,7 +228,7 @@ void Engine::placePupil(int p, int forbidden, bool exact)
         for (int i = 0; i < n; ++i) {
             start[i] = int(open.size());
             for (int k : m_c.options[std::size_t(order[i])])
-                if (k != forbidden && sizeMissStep(m_size[std::size_t(k)], 0, m_c.mostSize[std::size_t(k)]) <= 0)
+                if (k != forbidden && hasRoom(k))
                     open.push_back(k);
             std::sort(open.begin() + start[i], open.end(), [&](int x, int y) { return m_size[std::size_t(x)] < m_size[std::size_t(y)]; });
         }

@@ -169,6 +169,7 @@ private:
     // One choice (flattened index) into a course, or out of its course, with the cost kept up to date.
     void enter(int pupil, int choice, int course);
     void leave(int pupil, int choice);
+    bool hasRoom(int course) const; // below its Höchstens, or without one
     bool makeRoom(int course, int except);
     bool placeByChain(int pupil, int choice);
     void chainAll();
@@ -206,8 +207,6 @@ private:
     std::vector<Cost> m_history; // late acceptance
     long long m_steps = 0;
     long long m_sinceBest = 0;
-    bool m_limited = false; // some course has a Höchstens: the chains of moves are worth their time
-    std::vector<int> m_pupilOfChoice; // per choice (flattened): its pupil
     // scratch for placeByChain: per course the course, pupil and choice it was reached from
     struct Link {
         int from = -1, pupil = -1, choice = -1;
