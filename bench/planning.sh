@@ -12,11 +12,15 @@
 #    at most 1 by construction): per year and seed the seconds to the first plan, to every choice placed and
 #    to the Kursdifferenz at its bound, the final figures, wall and CPU time; `echt-sekunden` each (default 60);
 #  - the same years with rooms exactly as large as the largest course of a plan found first without a limit
-#    (`--hoechstens N`: a plan that places every choice within N exists, but no course has a seat to spare).
+#    (`--hoechstens N`: a plan that places every choice within N exists, but no course has a seat to spare);
+#  - years drawn as pupils choose (tests/planning/drawn_years.h: no planted plan, skewed popularity, 11 to 14
+#    bands, the courses "Kurse vorschlagen" opens), a different year for every seed, 120 to 250 pupils: the
+#    same figures as for the real-shaped years, each beside its bound; whether every choice can be placed is
+#    not known beforehand (a run that places them all shows it can, a bound or the solver that it cannot).
 # Beside each run its wall and CPU time, and as the floor the same program stopped after its first round
 # (reading, bounds, one round of search, writing).
 #
-#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt|eng] [echt-sekunden]
+#   bench/planning.sh [build-dir] [seeds] [seconds] [part: alle|geplant|echt|eng|gezogen] [echt-sekunden]
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -114,6 +118,32 @@ done
 fi
 
 [ "$part" = echt ] && exit 0
+# Drawn years: a year of its own for every seed, the search's seed 1.
+drawn() {
+echo "drawn years, $seeds years each, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "pupils year | bands | courses | first plan s | all placed s | Kursdifferenz at bound s | unplaced (bound) | largest difference (bound) | same-band pairs (bound) | result | wall s | CPU s"
+for pupils in 120 160 200 250; do
+  for seed in $(seq 1 "$seeds"); do
+    year=$folder/gezogen-$pupils-$seed
+    "$maker" gezogen "$seed" "$year" "$pupils"
+    bands=$(cat "$year/schienen.txt")
+    read -r wall cpu placed largest bound result first < <(plan "$year" "$bands" "$realSeconds" 1)
+    figures=$year/aus/kennzahlen.csv
+    value() { awk -F';' -v k="$1" '{ sub(/^\xEF\xBB\xBF/, "") } $1 == k { print $2 }' "$figures" | tr -d '\r'; }
+    atBound=$(sed -n 's/.*Kursdifferenz an ihrer Schranke nach \([0-9.]*\) s.*/\1/p' "$year/ausgabe.txt")
+    sameBound=$(sed -n 's/.*Parallele Kurse in einer Schiene: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
+    unplacedBound=$(sed -n 's/.*Nichtwahlen: [0-9]* (Schranke \([0-9]*\)).*/\1/p' "$year/ausgabe.txt")
+    courses=$(awk -F';' 'NR > 1 { n += $3 } END { print n }' "$year/kurse.csv")
+    printf '%s %s | %s | %s | %s | %s | %s | %s (%s) | %s (%s) | %s (%s) | %s | %s | %s\n' "$pupils" "$seed" "$bands" "$courses" "$first" "$placed" \
+      "${atBound:--}" "$(value Nichtwahlen)" "${unplacedBound:--}" "$largest" "$bound" "$(value 'Kurse eines Fachs in einer Schiene')" \
+      "${sameBound:--}" "$result" "$wall" "$cpu"
+  done
+done
+}
+if [ "$part" = gezogen ]; then
+  drawn
+  exit 0
+fi
 # Tight rooms: the largest course of a plan found without a limit becomes every course's Höchstens.
 echo "real-shaped years with tight rooms, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "pupils seed | Höchstens | all placed s | unplaced | pupils beyond limits | largest difference (bound) | result | wall s | CPU s"
@@ -130,3 +160,6 @@ for pupils in 150 200 250; do
       "$(value 'Schüler außerhalb der Kursgrößen')" "$largest" "$bound" "$result" "$wall" "$cpu"
   done
 done
+
+[ "$part" = alle ] && drawn
+exit 0

@@ -8,6 +8,7 @@
 #include "planning/kursplan.h"
 #include "planning/planner.h"
 #include "planning/search.h"
+#include "drawn_years.h"
 #include "real_years.h"
 
 #include <QDir>
@@ -423,23 +424,28 @@ TEST(Engine, ASeedAndAStepBudgetGiveOnePlanWhoseCostAgreesWithItsFigures)
     EXPECT_EQ(a.bandOfCourse, b.bandOfCourse);
     EXPECT_EQ(a.courseOfChoice, b.courseOfChoice);
 
-    detail::Compiled compiled;
-    QString error;
-    ASSERT_TRUE(detail::compile(year.problem, compiled, error));
-    detail::Engine engine(year.problem, compiled, 4);
-    engine.startRandom();
-    for (int i = 0; i < 5; ++i) {
-        engine.run(500);
-        const detail::Cost cost = engine.cost();
-        const Figures f = measure(CompiledProblem(year.problem), engine.currentPlan());
-        EXPECT_EQ(cost.rules, f.rulesBroken);
-        EXPECT_EQ(cost.sizes, f.sizeExcess);
-        EXPECT_EQ(cost.unplaced, f.unplaced);
-        EXPECT_EQ(cost.sameBand, f.sameBand);
-        long long squares = 0;
-        for (int s : courseSizes(year.problem, engine.currentPlan()))
-            squares += (long long)s * s;
-        EXPECT_EQ(cost.squares, squares);
+    // The planted year, and a year drawn as pupils choose: free bands, courses taught together, fixed courses.
+    test::DrawnYear drawn = test::drawnYear(80, 2);
+    drawn.problem.rules = drawn.rules;
+    for (const Problem& problem : { year.problem, drawn.problem }) {
+        detail::Compiled compiled;
+        QString error;
+        ASSERT_TRUE(detail::compile(problem, compiled, error)) << qPrintable(error);
+        detail::Engine engine(problem, compiled, 4);
+        engine.startRandom();
+        for (int i = 0; i < 5; ++i) {
+            engine.run(500);
+            const detail::Cost cost = engine.cost();
+            const Figures f = measure(CompiledProblem(problem), engine.currentPlan());
+            EXPECT_EQ(cost.rules, f.rulesBroken);
+            EXPECT_EQ(cost.sizes, f.sizeExcess);
+            EXPECT_EQ(cost.unplaced, f.unplaced);
+            EXPECT_EQ(cost.sameBand, f.sameBand);
+            long long squares = 0;
+            for (int s : courseSizes(problem, engine.currentPlan()))
+                squares += (long long)s * s;
+            EXPECT_EQ(cost.squares, squares);
+        }
     }
 
     // Twenty parallel courses in twenty bands: every one of them is used, the sizes even.

@@ -6,8 +6,11 @@
 // "jahrgang" (a real-sized year: 150 pupils with 12 choices, 12 bands, a few courses fixed to their
 // planted band), "gross" (a large year: 15 choices each, 15 bands, the first 3 for advanced courses; 1000
 // pupils unless given), "echt" (a real-shaped year, tests/planning/real_years.h: 12 bands, subjects of very
-// different popularity, two kinds of basic course merged, 4 courses fixed; 180 pupils unless given), "ring" (five single courses chosen pairwise around a ring with 2 bands: only a proof
-// shows it cannot be planned). Writes wahlen.csv, kurse.csv, regeln.csv and schienen.txt (the bands).
+// different popularity, two kinds of basic course merged, 4 courses fixed; 180 pupils unless given), "gezogen"
+// (a year drawn as pupils choose, tests/planning/drawn_years.h: no planted plan, skewed popularity, 11 to 14
+// bands, courses as proposed; 200 pupils unless given), "ring" (five single courses chosen pairwise around a
+// ring with 2 bands: only a proof shows it cannot be planned). Writes wahlen.csv, kurse.csv, regeln.csv and schienen.txt (the bands).
+#include "drawn_years.h"
 #include "real_years.h"
 
 #include <QCoreApplication>
@@ -22,7 +25,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: make_planning_year geplant|jahrgang|echt|gross|ring SEED FOLDER [PUPILS]\n");
+        std::fprintf(stderr, "usage: make_planning_year geplant|jahrgang|echt|gezogen|gross|ring SEED FOLDER [PUPILS]\n");
         return 2;
     }
     const unsigned seed = args[2].toUInt();
@@ -43,6 +46,10 @@ int main(int argc, char** argv)
     } else if (args[1] == QLatin1String("echt")) {
         test::RealYear year = test::realShapedYear(args.size() > 4 ? args[4].toInt() : 180, seed);
         problem = year.year.problem;
+        rules = year.rules;
+    } else if (args[1] == QLatin1String("gezogen")) {
+        test::DrawnYear year = test::drawnYear(args.size() > 4 ? args[4].toInt() : 200, seed);
+        problem = year.problem;
         rules = year.rules;
     } else if (args[1] == QLatin1String("geplant")) {
         problem = test::plantedYear(args.size() > 4 ? args[4].toInt() : 200, 11, 3, 8, 20, 22, seed).problem;
