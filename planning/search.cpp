@@ -23,6 +23,10 @@ namespace {
     // use; weighed as a few pupils moved between uneven courses, so that the search keeps parallel courses
     // apart while it evens their sizes (measured on real-shaped years: fewer pairs, sizes as even).
     constexpr long long SameBandGuide = 60;
+    // Of the pupil steps once every choice is placed, the share aimed at uneven offers, and the most pupils a
+    // chain of them moves.
+    constexpr int EvenShare = 40;
+    constexpr int EvenChain = 4;
 } // namespace
 
 Engine::Engine(const Problem& problem, const Compiled& compiled, uint64_t seed)
@@ -437,6 +441,76 @@ bool Engine::tryBandStep()
     return true;
 }
 
+// The largest course of an offer whose courses differ by 2 or more (among equal ones the first), else -1.
+int Engine::unevenCourse(int offer) const
+{
+    const int first = m_problem.firstCourse(offer), count = m_problem.offers[std::size_t(offer)].courses;
+    if (count < 2)
+        return -1;
+    int largest = first, smallest = first;
+    for (int k = first + 1; k < first + count; ++k) {
+        if (m_size[std::size_t(k)] > m_size[std::size_t(largest)])
+            largest = k;
+        if (m_size[std::size_t(k)] < m_size[std::size_t(smallest)])
+            smallest = k;
+    }
+    return m_size[std::size_t(largest)] - m_size[std::size_t(smallest)] >= 2 ? largest : -1;
+}
+
+// Evens an uneven offer: a pupil of its largest course placed afresh with that course closed to him. Where
+// his other courses moved with him and made their offer uneven, a pupil of the course he entered follows, and
+// so on, up to EvenChain pupils, judged as one step. An offer is often evened only at another's cost and that
+// one at none: with a band for each advanced course, a pupil who changes his biology course must change his
+// English one too. Single pupil steps find such a chain only by passing through worse plans one at a time.
+bool Engine::tryEvenStep()
+{
+    m_uneven.clear();
+    for (int o = 0; o < int(m_problem.offers.size()); ++o)
+        if (unevenCourse(o) >= 0)
+            m_uneven.push_back(o);
+    if (m_uneven.empty())
+        return false;
+    const Cost before = m_cost;
+    std::vector<Saved> saved;
+    ++m_step;
+    int offer = m_uneven[m_random.index(m_uneven.size())];
+    for (int link = 0; link < EvenChain && offer >= 0; ++link) {
+        const int course = unevenCourse(offer);
+        if (course < 0)
+            break;
+        m_candidates.clear();
+        for (int q : m_c.pupilsOfOffer[std::size_t(offer)]) {
+            if (m_stamp[std::size_t(q)] == m_step)
+                continue;
+            for (int j = m_c.choiceStart[std::size_t(q)]; j < m_c.choiceStart[std::size_t(q) + 1]; ++j)
+                if (m_assign[std::size_t(j)] == course) {
+                    m_candidates.push_back(q);
+                    break;
+                }
+        }
+        if (m_candidates.empty())
+            break;
+        const int q = m_candidates[m_random.index(m_candidates.size())];
+        m_stamp[std::size_t(q)] = m_step;
+        const int first = m_c.choiceStart[std::size_t(q)], last = m_c.choiceStart[std::size_t(q) + 1];
+        saved.push_back({ q, std::vector<int>(m_assign.begin() + first, m_assign.begin() + last) });
+        placePupil(q, course);
+        // The next link: an offer of his that he now takes in another course, where that course is now the
+        // largest of an uneven offer.
+        offer = -1;
+        const std::vector<int>& was = saved.back().courses;
+        for (int j = first; j < last && offer < 0; ++j) {
+            const int k = m_assign[std::size_t(j)];
+            if (k >= 0 && k != was[std::size_t(j - first)] && unevenCourse(m_c.offerOf[std::size_t(k)]) == k)
+                offer = m_c.offerOf[std::size_t(k)];
+        }
+    }
+    if (saved.empty())
+        return false;
+    accept(before, saved, {});
+    return true;
+}
+
 // Moves one pupil: his best placement, or one of his courses closed to him for this step.
 bool Engine::tryPupilStep()
 {
@@ -497,12 +571,15 @@ void Engine::run(long long steps)
     for (long long i = 0; i < steps; ++i) {
         if (stopped())
             return;
-        // Band steps while choices are left out; then mostly pupils, to even the sizes.
+        // Band steps while choices are left out; then mostly pupils, to even the sizes, some of them in chains
+        // aimed at the uneven offers.
         const int pupilShare = m_cost.unplaced > 0 ? 20 : 60;
-        if (m_random.percent(pupilShare))
-            tryPupilStep();
-        else
+        if (m_random.percent(pupilShare)) {
+            if (m_cost.unplaced > 0 || !m_random.percent(EvenShare) || !tryEvenStep())
+                tryPupilStep();
+        } else {
             tryBandStep();
+        }
         ++m_steps;
         checkCost();
         if (++m_sinceBest > StepsBeforeRestart) {

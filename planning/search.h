@@ -177,6 +177,8 @@ private:
     void refreshCost();
     bool tryBandStep();
     bool tryPupilStep();
+    int unevenCourse(int offer) const;
+    bool tryEvenStep();
     void accept(const Cost& before, const std::vector<Saved>& saved, const std::vector<std::pair<int, int>>& groupBands);
     void keepBest();
     // Debug builds: the incremental cost recomputed from the plan after every step, to catch a drift.
@@ -213,6 +215,8 @@ private:
     };
     std::vector<Link> m_link;
     std::vector<int> m_queue;
+    // scratch for tryEvenStep
+    std::vector<int> m_uneven, m_candidates;
     // scratch for placePupil
     std::vector<int> m_placement, m_pick, m_pickBand;
     Matching m_matching;
