@@ -97,7 +97,7 @@ printf 'odd ring of single courses, 2 bands: %s, "%s"; %s s wall, %s s CPU\n' "$
 fi
 
 [ "$part" = geplant ] && exit 0
-if [ "$part" != eng ]; then
+if [ "$part" != eng ] && [ "$part" != gezogen ]; then
 # Real-shaped years: one row per year and seed. "bound after" is when the largest Kursdifferenz first reached
 # its bound (printed by the program where it knows it; "-" not reached or not reported).
 echo "real-shaped years, 12 bands, $seeds seeds, at most $realSeconds s each (load average $(cut -d' ' -f1-3 /proc/loadavg))"
