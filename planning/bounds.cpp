@@ -143,9 +143,11 @@ Bounds computeBounds(const CompiledProblem& model)
     // place every choice with even courses (each course has pupils then), a course can only sit in a band
     // where one of its pupils can take it with all his other choices in other bands: a pupil with three
     // advanced courses in the bands they are kept to has none of his basic courses there, and a course fixed
-    // to a band takes that band from all its pupils.
+    // to a band takes that band from all its pupils. And a band holds no more of the offer's courses than
+    // the pupils who can take it there fill at even sizes.
     const bool placesAll = !bounds.unsolvable && bounds.unplaced == 0;
     std::vector<uint64_t> choiceBands;
+    std::vector<int> canUse(std::size_t(c.bands)), held(std::size_t(c.bands)), inBand(std::size_t(c.bands));
     for (int o = 0; o < int(problem.offers.size()); ++o) {
         const int k = problem.offers[std::size_t(o)].courses;
         if (k < 2)
@@ -164,9 +166,19 @@ Bounds computeBounds(const CompiledProblem& model)
             return pairs;
         };
         bounds.sameBandPlain += forcedPairs(bands);
-        uint64_t usable = placesAll ? 0 : bands;
+        if (!placesAll) {
+            bounds.sameBand += forcedPairs(bands);
+            continue;
+        }
+        // Per band, how many of the offer's pupils can take it there. With even courses every course has at
+        // least `least` pupils, so a band holds no more of its courses than those pupils fill: a band that few
+        // of them can use (those with an advanced course fewer, say) holds none.
+        const int least = demand[std::size_t(o)] / k;
+        const int enough = least > 0 ? least * k : 1; // pupils beyond these change nothing
+        std::fill(canUse.begin(), canUse.end(), 0);
+        int open = std::popcount(bands); // bands still counting
         for (int p : c.pupilsOfOffer[std::size_t(o)]) {
-            if (usable == bands)
+            if (open == 0)
                 break;
             const Pupil& pupil = problem.pupils[std::size_t(p)];
             const int n = int(pupil.choices.size());
@@ -179,18 +191,40 @@ Bounds computeBounds(const CompiledProblem& model)
                     mine = j;
             }
             for (int b = 0; b < c.bands; ++b) {
-                if (!(bands >> b & 1) || (usable >> b & 1))
+                if (!(bands >> b & 1) || canUse[std::size_t(b)] >= enough)
                     continue;
                 // His other choices matched to the bands other than b.
                 std::vector<uint64_t> others;
                 for (int j = 0; j < n; ++j)
                     if (j != mine)
                         others.push_back(choiceBands[std::size_t(j)] & ~(uint64_t(1) << b));
-                if (matching.matchMasks(others, c.bands) == int(others.size()))
-                    usable |= uint64_t(1) << b;
+                if (matching.matchMasks(others, c.bands) == int(others.size()) && ++canUse[std::size_t(b)] >= enough)
+                    --open;
             }
         }
-        bounds.sameBand += forcedPairs(usable);
+        // The courses one at a time into the band where they add the fewest pairs, as far as bands hold them.
+        uint64_t usable = 0;
+        int room = 0, pairs = 0;
+        for (int b = 0; b < c.bands; ++b) {
+            held[std::size_t(b)] = least > 0 ? canUse[std::size_t(b)] / least : (canUse[std::size_t(b)] > 0 ? k : 0);
+            inBand[std::size_t(b)] = 0;
+            room += held[std::size_t(b)];
+            if (canUse[std::size_t(b)] > 0)
+                usable |= uint64_t(1) << b;
+        }
+        if (room < k) {
+            // Even courses cannot all be filled; the bands its pupils can use at all still bound the pairs.
+            bounds.sameBand += forcedPairs(usable);
+            continue;
+        }
+        for (int i = 0; i < k; ++i) {
+            int best = -1;
+            for (int b = 0; b < c.bands; ++b)
+                if (inBand[std::size_t(b)] < held[std::size_t(b)] && (best < 0 || inBand[std::size_t(b)] < inBand[std::size_t(best)]))
+                    best = b;
+            pairs += inBand[std::size_t(best)]++;
+        }
+        bounds.sameBand += pairs;
     }
     std::sort(bounds.differences.begin(), bounds.differences.end(), std::greater<>());
     return bounds;

@@ -155,7 +155,7 @@ struct Bounds {
     int sizeExcess = 0; // pupils missing to the Mindestens of courses whose offer has too few choices
     int unplaced = 0; // choices beyond the Höchstens of all courses of their offer together
     std::vector<int> differences; // the best the differences can be, sorted descending as in Figures
-    int sameBand = 0; // pairs forced where an offer has more courses than bands its pupils can use
+    int sameBand = 0; // pairs forced where an offer has more courses than bands its pupils can use and fill
     int sameBandPlain = 0; // pairs forced where an offer has more courses than bands its rules allow (any plan)
     bool unsolvable = false; // the bounds alone show that no plan places every choice with every rule
     QString unsolvableReason; // German, naming the pupil or the group of courses

@@ -307,6 +307,11 @@ TEST(Bounds, ParallelCoursesShareABandWhereTheirPupilsHaveTooFewBands)
         problem.pupils[std::size_t(p)].choices.push_back(2);
     problem.rules.push_back({ RuleKind::CourseInBand, "M-GK1", "2", {} });
     EXPECT_EQ(computeBounds(CompiledProblem(problem)).sameBand, 1);
+    // With 35 of them taking M, band 2 is open to 5 pupils of G, too few for one of its even courses of 10:
+    // G has two bands in effect, two pairs.
+    for (int p = 20; p < 35; ++p)
+        problem.pupils[std::size_t(p)].choices.push_back(2);
+    EXPECT_EQ(computeBounds(CompiledProblem(problem)).sameBand, 2);
     // With G's pupils all taking M, G has two bands: two of its four courses share each.
     for (auto& pupil : problem.pupils)
         if (pupil.choices.size() == 2)
