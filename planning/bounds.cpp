@@ -156,14 +156,28 @@ Bounds computeBounds(const CompiledProblem& model)
         uint64_t bands = 0;
         for (int i = 0; i < k; ++i)
             bands |= c.allowed[std::size_t(problem.firstCourse(o) + i)];
-        const auto forcedPairs = [k](uint64_t usable) {
-            const int m = std::max(1, std::popcount(usable));
+        // The fewest pairs of k courses in bands that hold held[b] of them each: the courses one at a time into
+        // the band where they add the fewest (a course added to m others adds m pairs). -1 when they do not fit.
+        const auto leastPairs = [&] {
             int pairs = 0;
-            for (int b = 0; b < m; ++b) {
-                const int inBand = k / m + (b < k % m ? 1 : 0);
-                pairs += inBand * (inBand - 1) / 2;
+            for (int i = 0; i < k; ++i) {
+                int best = -1;
+                for (int b = 0; b < c.bands; ++b)
+                    if (inBand[std::size_t(b)] < held[std::size_t(b)] && (best < 0 || inBand[std::size_t(b)] < inBand[std::size_t(best)]))
+                        best = b;
+                if (best < 0)
+                    return -1;
+                pairs += inBand[std::size_t(best)]++;
             }
             return pairs;
+        };
+        // Any number of courses in each band of `usable` (in one band when there is none).
+        const auto forcedPairs = [&](uint64_t usable) {
+            for (int b = 0; b < c.bands; ++b) {
+                held[std::size_t(b)] = (usable >> b & 1) || (usable == 0 && b == 0) ? k : 0;
+                inBand[std::size_t(b)] = 0;
+            }
+            return leastPairs();
         };
         bounds.sameBandPlain += forcedPairs(bands);
         if (!placesAll) {
@@ -202,29 +216,16 @@ Bounds computeBounds(const CompiledProblem& model)
                     --open;
             }
         }
-        // The courses one at a time into the band where they add the fewest pairs, as far as bands hold them.
         uint64_t usable = 0;
-        int room = 0, pairs = 0;
         for (int b = 0; b < c.bands; ++b) {
             held[std::size_t(b)] = least > 0 ? canUse[std::size_t(b)] / least : (canUse[std::size_t(b)] > 0 ? k : 0);
             inBand[std::size_t(b)] = 0;
-            room += held[std::size_t(b)];
             if (canUse[std::size_t(b)] > 0)
                 usable |= uint64_t(1) << b;
         }
-        if (room < k) {
-            // Even courses cannot all be filled; the bands its pupils can use at all still bound the pairs.
-            bounds.sameBand += forcedPairs(usable);
-            continue;
-        }
-        for (int i = 0; i < k; ++i) {
-            int best = -1;
-            for (int b = 0; b < c.bands; ++b)
-                if (inBand[std::size_t(b)] < held[std::size_t(b)] && (best < 0 || inBand[std::size_t(b)] < inBand[std::size_t(best)]))
-                    best = b;
-            pairs += inBand[std::size_t(best)]++;
-        }
-        bounds.sameBand += pairs;
+        // Where even courses cannot all be filled, the bands its pupils can use at all still bound the pairs.
+        const int pairs = leastPairs();
+        bounds.sameBand += pairs >= 0 ? pairs : forcedPairs(usable);
     }
     std::sort(bounds.differences.begin(), bounds.differences.end(), std::greater<>());
     return bounds;

@@ -105,15 +105,15 @@ void Engine::setPupil(int p, const std::vector<int>& courses)
             m_assign[std::size_t(first) + j] = -1;
 }
 
-// Room in a course at its Höchstens, by a chain of pupils each moved to a parallel course of the same offer in
-// a band free for him, ending in a course with room: only the chain's ends change size, the head one pupil
-// less, the tail one more below its Höchstens; nobody's choice is left out. The shortest chain is taken
-// (breadth first over the offer's courses); `except` is never moved. False, and nothing changed, when none.
 bool Engine::hasRoom(int k) const
 {
     return m_c.mostSize[std::size_t(k)] == 0 || m_size[std::size_t(k)] < m_c.mostSize[std::size_t(k)];
 }
 
+// Room in a course at its Höchstens, by a chain of pupils each moved to a parallel course of the same offer in
+// a band free for him, ending in a course with room: only the chain's ends change size, the head one pupil
+// less, the tail one more below its Höchstens; nobody's choice is left out. The shortest chain is taken
+// (breadth first over the offer's courses); `except` is never moved. False, and nothing changed, when none.
 bool Engine::makeRoom(int head, int except)
 {
     const int offer = m_c.offerOf[std::size_t(head)];
